@@ -6,6 +6,8 @@ start=$(date +%s)
 bash scripts/install-deps.sh
 bash scripts/format.sh --check
 t0=$(date +%s)
+# Warnings are errors, as in CI, also in a folder configured otherwise before; a folder that
+# scripts/build.sh made (scripts/run.sh's) has this setting already and builds nothing again.
 bash scripts/build.sh -DKESTRIN_WERROR=ON
 t1=$(date +%s)
 BUILD_DIR=${KESTRIN_BUILD_DIR:-build}

@@ -1291,6 +1291,10 @@ Ohne Referenzfahrt auf Nullimpuls können Sie diese Anzeigen ignorieren.
         <source>the program&apos;s rebuild</source>
         <translation>der Neuaufbau des Programms</translation>
     </message>
+    <message>
+        <source>Settings changed while no controller was connected were not saved: a profile&apos;s settings are saved only with a controller connected.</source>
+        <translation>Einstellungen, die ohne verbundene Steuerung geändert wurden, wurden nicht gespeichert: Die Einstellungen eines Profils werden nur bei verbundener Steuerung gespeichert.</translation>
+    </message>
 </context>
 <context>
     <name>FirmwareUploadDialog</name>
@@ -2800,10 +2804,6 @@ um die Software zu verbessern</translation>
         <translation>Python-Problem. Die Datei mit dem Python-Pfad kann nicht geschrieben werden.</translation>
     </message>
     <message>
-        <source>Python problem. Set python path (Configure -&gt; set python path).</source>
-        <translation>Python-Problem. Python-Pfad setzen (Konfiguration -&gt; Python-Pfad setzen).</translation>
-    </message>
-    <message>
         <source>Close</source>
         <translation>Schließen</translation>
     </message>
@@ -2944,16 +2944,20 @@ The program&apos;s installation is incomplete: build or install it again.</sourc
 Die Installation des Programms ist unvollständig: Bauen oder installieren Sie es erneut.</translation>
     </message>
     <message>
-        <source>The Python interpreter %1 did not start the test script within %2 s: the computer may be busy, or the interpreter cannot run the program&apos;s script modules.</source>
-        <translation>Der Python-Interpreter %1 hat das Testskript nicht innerhalb von %2 s gestartet: Der Computer ist möglicherweise ausgelastet, oder der Interpreter kann die Skriptmodule des Programms nicht ausführen.</translation>
-    </message>
-    <message>
-        <source>The test script %1 ended with an error under the Python interpreter %2: the interpreter cannot run the program&apos;s scripts (Diagnostic &gt; Show Debug Console shows what the script wrote).</source>
-        <translation>Das Testskript %1 endete unter dem Python-Interpreter %2 mit einem Fehler: Der Interpreter kann die Skripte des Programms nicht ausführen (Diagnose &gt; Debug-Konsole anzeigen zeigt, was das Skript ausgegeben hat).</translation>
-    </message>
-    <message>
         <source>The Python check could not run: %1</source>
         <translation>Die Python-Prüfung konnte nicht ausgeführt werden: %1</translation>
+    </message>
+    <message>
+        <source>The Python interpreter %1 did not start the test script within %2 s: the computer may be busy, or the interpreter cannot run the program&apos;s script modules.
+Retry the check, or choose another interpreter with Configuration &gt; Set Python Path.</source>
+        <translation>Der Python-Interpreter %1 hat das Testskript nicht innerhalb von %2 s gestartet: Der Computer ist möglicherweise ausgelastet, oder der Interpreter kann die Skriptmodule des Programms nicht ausführen.
+Wiederholen Sie die Prüfung, oder wählen Sie unter Konfiguration &gt; Python-Pfad setzen einen anderen Interpreter.</translation>
+    </message>
+    <message>
+        <source>The test script %1 ended with an error under the Python interpreter %2: the interpreter cannot run the program&apos;s scripts (Diagnostic &gt; Show Debug Console shows what the script wrote).
+Choose another interpreter with Configuration &gt; Set Python Path.</source>
+        <translation>Das Testskript %1 endete unter dem Python-Interpreter %2 mit einem Fehler: Der Interpreter kann die Skripte des Programms nicht ausführen (Diagnose &gt; Debug-Konsole anzeigen zeigt, was das Skript ausgegeben hat).
+Wählen Sie unter Konfiguration &gt; Python-Pfad setzen einen anderen Interpreter.</translation>
     </message>
 </context>
 <context>

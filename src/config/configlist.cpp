@@ -27,6 +27,15 @@ bool ConfigList::hasValue() const
     return !m_value.trimmed().isEmpty();
 }
 
+ConfigList *ConfigList::copy() const
+{
+    auto *node = new ConfigList(m_name, m_value);
+    node->m_encrypted = m_encrypted;
+    for (const ConfigList *c : m_children)
+        node->addChild(c->copy());
+    return node;
+}
+
 void ConfigList::addChild(ConfigList *child)
 {
     if (!child)

@@ -28,6 +28,9 @@ public:
     void setValue(const QString &value) { m_value = value; }
     bool hasValue() const;
 
+    // A deep copy of this node and everything below it (names, values, enciphered marks), owned by
+    // the caller and without a parent.
+    ConfigList *copy() const;
     // Appends the node and makes this node its parent; null is ignored.
     void addChild(ConfigList *child);
     ConfigList *getChild(int index) const;

@@ -36,6 +36,18 @@ bool runOnPool(const QString &callerSignature, const std::function<bool()> &work
     return future.result();
 }
 
+// The current profile's file, empty while there is none (no profile, or a name that forms no path).
+QString currentConfigFile()
+{
+    if (currentProfileName().isEmpty())
+        return QString();
+    try {
+        return profileConfigPath();
+    } catch (const TextException &) {
+        return QString();
+    }
+}
+
 } // namespace
 
 // Runs the work on the profile's configuration file through runOnPool; a profile whose file
@@ -123,12 +135,27 @@ bool ConfigManager::readConfig()
     }
 
     m_state = Reading;
+    // Taken before the read replaces the values in force: the operator's changes that no write
+    // has taken into the file yet.
+    ConfigEdits carried = changesToCarry();
     auto *tree = new ConfigList(QStringLiteral("Engine"), QString());
     const bool ok = readInSeparateThread(tree);
     if (ok) {
+        if (!carried.isEmpty()) {
+            qCInfo(lcConfig).noquote() << "changes not in the file yet, kept over its values:"
+                                       << carried.paths().join(QStringLiteral(", "));
+            carried.applyTo(tree);
+        }
         m_provider->applyConfig(tree);
         if (m_provider->isConnected())
             m_configLoaded = true;
+        m_sinceFile.reset(m_provider->getConfig());
+        m_sinceFilePath = currentConfigFile();
+        m_sinceFileTurn = ++m_fileTurns;
+        m_unwritten = carried;
+        // The first write the rules allow takes them into the file: this one, when connected.
+        if (!m_unwritten.isEmpty() && m_configLoaded)
+            m_writePending = true;
     }
     delete tree;
     m_state = Inactive;
@@ -164,12 +191,47 @@ bool ConfigManager::writeConfig_SLOT()
     return runWrite();
 }
 
+ConfigEdits ConfigManager::changesToCarry()
+{
+    if (!m_sinceFile || m_sinceFilePath.isEmpty() || m_sinceFilePath != currentConfigFile()) {
+        forgetUnsavedChanges();
+        return ConfigEdits();
+    }
+    ConfigEdits changes = m_unwritten;
+    const std::unique_ptr<ConfigList> now(m_provider->getConfig());
+    if (now)
+        changes.append(ConfigEdits::between(*m_sinceFile, *now, m_provider->uncarriedNodes()));
+    return changes;
+}
+
+bool ConfigManager::hasUnsavedChanges()
+{
+    return !changesToCarry().isEmpty();
+}
+
+void ConfigManager::forgetUnsavedChanges()
+{
+    m_sinceFile.reset();
+    m_sinceFilePath.clear();
+    m_unwritten.clear();
+}
+
 bool ConfigManager::runWrite()
 {
     m_state = Writing;
-    ConfigList *tree = m_provider->getConfig();
-    const bool ok = tree && writeInSeparateThread(tree);
-    delete tree;
+    std::unique_ptr<ConfigList> tree(m_provider->getConfig());
+    const QString file = currentConfigFile();
+    const quint64 turn = ++m_fileTurns;
+    const bool ok = tree && writeInSeparateThread(tree.get());
+    // What the file now holds, and every change carried before is in it; unless a write asked for
+    // during this one's file work has since written the values in force after it.
+    if (ok && file == currentConfigFile() && turn > m_sinceFileTurn) {
+        m_sinceFile = std::move(tree);
+        m_sinceFilePath = file;
+        m_sinceFileTurn = turn;
+        m_unwritten.clear();
+    }
+    tree.reset();
     m_state = Inactive;
     if (m_readPending)
         Q_EMIT pendingReadFinished_SIG(readConfig());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/holdpoint.h"
+#include "config/configedits.h"
 
 #include <QFuture>
 #include <QObject>
@@ -8,6 +9,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 class ConfigList;
 class ConfigProvider;
@@ -27,6 +29,13 @@ class ConfigProvider;
 // while a controller was connected (so a file that failed to read is never overwritten with
 // values that did not come from it), and writing can be blocked altogether. While no profile is
 // current there is no file: a read or a write fails at once and the log says why.
+//
+// What the operator changed while writes were refused (before the first connection, between
+// connections) is not lost to the next read: each read first takes the changes in force since the
+// file was last read or written (the provider's tree then and now, config/configedits.h, but for
+// the provider's uncarried nodes) and makes them over the file's values before it applies them.
+// A read while connected that carried changes writes the file at once, as the rules then allow;
+// until a write has, they are carried through every read. A profile change forgets them.
 class ConfigManager : public QObject
 {
     Q_OBJECT
@@ -51,6 +60,12 @@ public:
     void blockWrites();
     // Reading, writing, or a write scheduled on the timer.
     bool isBusy() const;
+    // Whether settings in force differ from the profile's file (changed since it was last read or
+    // written, or carried through a read but not written yet).
+    bool hasUnsavedChanges();
+    // Forgets the changes not written yet and what the file was last read or written as: the
+    // next read takes the file as it is (a profile change, a restored backup).
+    void forgetUnsavedChanges();
     void stopWriteTimer();
     bool isConfigLoaded() const { return m_configLoaded; }
     bool isWritesBlocked() const { return m_writesBlocked; }
@@ -74,6 +89,9 @@ Q_SIGNALS:
 
 private:
     bool runWrite();
+    // The changes the next read carries over the file's values: those carried before and not
+    // written yet, then those made since the file was last read or written.
+    ConfigEdits changesToCarry();
     bool runOnProfileFile(const QString &callerSignature, const std::function<bool(const QString &)> &work);
     // On the manager's thread: processes its events until the last file work started has ended
     // (at most kFileWorkWaitMs); false when it still runs.
@@ -89,4 +107,13 @@ private:
     QString m_readRefusal;
     // The file work started last (the manager's thread alone).
     QFuture<bool> m_fileWork;
+    // The provider's tree when the current profile's file was last read (as applied) or written,
+    // and that file; null before the first read and after a profile change.
+    std::unique_ptr<ConfigList> m_sinceFile;
+    QString m_sinceFilePath;
+    // Reads and writes numbered as they begin, and the number of the one m_sinceFile is from.
+    quint64 m_fileTurns = 0;
+    quint64 m_sinceFileTurn = 0;
+    // Changes a read carried over the file's values that no write has taken into it yet.
+    ConfigEdits m_unwritten;
 };

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 class ConfigList;
 class PasswordsManager;
@@ -46,6 +48,10 @@ public:
     // Whether a controller is connected (a file is trusted for writing only after a read while
     // connected).
     virtual bool isConnected() const = 0;
+    // The parts of the tree (paths of node names below the root) that hold no setting an
+    // operator's change of which must survive a read of the file: those the connected controller
+    // builds anew at each connection, and those written but never read back.
+    virtual QList<QStringList> uncarriedNodes() const { return {}; }
 };
 
 // The installed sink: the one installed last that is still installed, or null. Thread-safe.

@@ -23,7 +23,9 @@
 // where access is GUARDED (facade mutex and validity test: the default while not valid), LOCKED
 // (facade mutex, no validity test) or UNLOCKED (neither), and the body is the device object's
 // expression that reads the value. The model lock is taken for every read made from another
-// thread than the device thread.
+// thread than the device thread. A setting the model holds from the profile before any
+// connection (not one of the axes' or modules', which come with the controller) is read LOCKED:
+// the settings pages show the profile's value then, not the facade's default.
 
 #define KESTRIN_DEVICE_READS(X) KESTRIN_DEVICE_OWN_READS(X) KESTRIN_DEVICE_INTERFACE_READS(X)
 
@@ -69,7 +71,7 @@
     X(GUARDED, bool, getParallelMoveResult, (int axis), (axis), false, axes()->getAxisParallelMoveResult(axis)) \
     X(GUARDED, QList<MotionKitDescriptor>, getAxisMotionKits, (int axis), (axis), QList<MotionKitDescriptor>(), \
       axes()->getAxisMotionKits(axis)) \
-    X(GUARDED, bool, getDereferenceEnable, (), (), false, drv().getAxesManager()->getDereferenceEnable()) \
+    X(LOCKED, bool, getDereferenceEnable, (), (), false, drv().getAxesManager()->getDereferenceEnable()) \
     X(GUARDED, bool, isZeroRefVel, (), (), false, drv().getAxesManager()->isZeroRefVel()) \
     X(LOCKED, double, getResultantVel, (), (), 0.0, drv().getAxesManager()->getResultantVelocity()) \
     X(GUARDED, QList<MotionKitDescriptor>, getFreeMotionKits, (), (), QList<MotionKitDescriptor>(), \
@@ -119,7 +121,7 @@
       findIOSignal(signal)) \
     X(LOCKED, IOSignalInfo, getLaserAnalogOutIOSignal, (), (), IOSignalInfo(), drv().getLaserAnalogOutIOSignal()) \
     X(GUARDED, int, getSpindleState, (), (), 0, drv().getSpindle()->getState()) \
-    X(GUARDED, double, getSpindleMaxSpeed, (), (), 0.0, drv().getSpindle()->getMaxSpeed()) \
+    X(LOCKED, double, getSpindleMaxSpeed, (), (), 0.0, drv().getSpindle()->getMaxSpeed()) \
     X(GUARDED, double, getSpindleCommandedSpeed, (), (), 0.0, drv().getSpindle()->getOverrideSpeed()) \
     X(LOCKED, int, getSpindleActualGearNr, (), (), 0, drv().getSpindle()->getActualGearNr()) \
     X(LOCKED, int, getSpindleGearsNr, (), (), 0, drv().getSpindle()->getGearsNr()) \
@@ -138,9 +140,9 @@
     X(GUARDED, int, getSroMax, (), (), 0, drv().getSpindle()->getSroMax()) \
     X(GUARDED, bool, isFloodOn, (), (), false, drv().isFloodOn()) \
     X(GUARDED, bool, isMistOn, (), (), false, drv().isMistOn()) \
-    X(GUARDED, bool, getProbeProtectionEnable, (), (), false, drv().getProbeProtectionEnable()) \
+    X(LOCKED, bool, getProbeProtectionEnable, (), (), false, drv().getProbeProtectionEnable()) \
     X(LOCKED, bool, isMPGEnabled, (), (), false, m_mpg->isEnabled()) \
-    X(GUARDED, double, getMPGIncrementValue, (), (), 0.0, m_mpg->getIncrementValue()) \
+    X(LOCKED, double, getMPGIncrementValue, (), (), 0.0, m_mpg->getIncrementValue()) \
     X(LOCKED, int, getMPGSelectedAxis, (), (), -1, m_mpg->getSelectedAxis()) \
     X(LOCKED, int, getMPGSelectedIncrement, (), (), -1, m_mpg->getSelectedIncrement())
 

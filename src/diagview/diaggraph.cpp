@@ -4,6 +4,8 @@
 #include "diagnostics/diagnosticslog.h"
 #include "diagnostics/diagregistry.h"
 
+#include "base/ui/windowfit.h"
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
@@ -240,7 +242,6 @@ int DiagGraph::intervalFromText(const QString &text)
 DiagGraph::DiagGraph(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("DiagGraph"));
-    resize(1093, 618);
     auto *outer = new QHBoxLayout(this);
     outer->setObjectName(QStringLiteral("horizontalLayout_2"));
     auto *left = new QVBoxLayout;
@@ -275,10 +276,13 @@ DiagGraph::DiagGraph(QWidget *parent) : QDialog(parent)
     left->addWidget(scroll);
     m_chart = new DiagGraphChart(this);
     m_chart->setObjectName(QStringLiteral("graphWidget"));
-    m_chart->setMinimumSize(800, 600);
+    // Small enough that the window, frame included, fits a 1024 x 600 screen; the chart takes
+    // whatever room the window has beyond it.
+    m_chart->setMinimumSize(640, 400);
     outer->addLayout(left);
     outer->addWidget(m_chart, 1);
     setWindowTitle(tr("Timers and counters"));
+    resize(windowfit::boundedSize(this, QSize(1093, 618)));
     g_diagGraphOpen = true;
     m_updateTime->setText(QString::number(m_values.getInterval()));
     m_chart->setData(&m_values, &m_colors, &m_drawn);

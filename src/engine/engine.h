@@ -138,6 +138,9 @@ public:
     // Applies the built-in defaults, then the given tree.
     void applyConfig(ConfigList *config) override;
     bool isConnected() const override;
+    // The axes and modules the device model takes from the controller at each connection, and
+    // the nodes written but never read back ("defaultValues", "jog", "froRegulator").
+    QList<QStringList> uncarriedNodes() const override;
     // Number of axes of the device model (12 while not connected).
     int getAxesCount() const override;
 

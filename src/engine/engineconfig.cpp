@@ -183,6 +183,18 @@ void Engine::applyConfig(ConfigList *config)
     }
 }
 
+QList<QStringList> Engine::uncarriedNodes() const
+{
+    // Before a connection the device model holds no axes and no modules (the nodes are empty),
+    // and a connection builds them with built-in values before its read gives them the file's:
+    // what they hold at a read is never the operator's.
+    return {{QStringLiteral("device"), QStringLiteral("driver"), QStringLiteral("axesManager"), QStringLiteral("axes")},
+            {QStringLiteral("device"), QStringLiteral("driver"), QStringLiteral("modules")},
+            {kDefaultValuesName},
+            {QStringLiteral("jog")},
+            {QStringLiteral("froRegulator")}};
+}
+
 void Engine::tellConfigValues(const QList<ConfigValueNote> &notes)
 {
     if (notes.isEmpty())
@@ -358,8 +370,16 @@ void Engine::changeProfile_SLOT(bool doNotSaveConfig)
         Q_EMIT warning_SIG(tr("Device is not in estop state."));
         return;
     }
-    if (m_configManager)
+    if (m_configManager) {
         m_configManager->setWritesBlocked(doNotSaveConfig);
+        // Changes the rules kept out of the file (no controller has been connected since they
+        // were made) go with the profile: said, not dropped without a word.
+        if (!doNotSaveConfig && !isConnected() && m_configManager->hasUnsavedChanges()) {
+            qCWarning(lcEngine) << "profile change: settings changed without a connection are not saved";
+            Q_EMIT warning_SIG(tr("Settings changed while no controller was connected were not saved: a profile's "
+                                  "settings are saved only with a controller connected."));
+        }
+    }
     // The old profile's program and segment lists go with it, once a planner test of the old
     // program has ended.
     {
@@ -372,6 +392,9 @@ void Engine::changeProfile_SLOT(bool doNotSaveConfig)
         m_jogSegments.clear();
     }
     disconnectDevice();
+    // The next profile's file (or this one's restored from a backup) is taken as it is.
+    if (m_configManager)
+        m_configManager->forgetUnsavedChanges();
     rewindTrajectory();
     Q_EMIT showProfilesDialog_SIG();
 }

@@ -32,14 +32,6 @@ bool isReadableSequence(const QString &text)
 // How long a stored node waits for the keyboard layer's thread to apply it.
 constexpr int kApplyWaitMs = 10000;
 
-ConfigList *cloneTree(const ConfigList &node)
-{
-    auto *copy = new ConfigList(node.getName(), node.getValue());
-    for (int i = 0; i < node.childCount(); ++i)
-        copy->addChild(cloneTree(*node.getChild(i)));
-    return copy;
-}
-
 bool sameTree(const ConfigList &a, const ConfigList &b)
 {
     if (a.getName() != b.getName() || a.getValue() != b.getValue() || a.childCount() != b.childCount())
@@ -152,7 +144,7 @@ void KeyEventsManager::setConfig(ConfigList *config)
             const std::unique_ptr<ConfigList> held(getConfig());
             if (sameTree(*held, *node))
                 return;
-            const std::unique_ptr<ConfigList> copy(cloneTree(*node));
+            const std::unique_ptr<ConfigList> copy(node->copy());
             applyOnHost(*copy);
             return;
         }
@@ -213,7 +205,7 @@ void KeyEventsManager::applyOnHost(const ConfigList &node)
     }
     // A blocking call to the layer's thread, bounded: a wait that expires leaves the call
     // queued, so the node is still applied once that thread runs again.
-    auto copy = std::shared_ptr<ConfigList>(cloneTree(node));
+    auto copy = std::shared_ptr<ConfigList>(node.copy());
     auto done = std::make_shared<QSemaphore>();
     QPointer<QObject> guard(context);
     QMetaObject::invokeMethod(

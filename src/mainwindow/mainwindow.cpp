@@ -19,6 +19,7 @@
 #include "mainwindow/operatormessages.h"
 #include "mainwindow/pythonpath.h"
 #include "mainwindow/screenminimum.h"
+#include "mainwindow/startwindows.h"
 #include "mainwindow/statusbarwidget.h"
 #include "params/ui/paramsdialog.h"
 #include "params/ui/toolstabledialog.h"
@@ -152,9 +153,10 @@ MainWindow::MainWindow(QWidget *parent, Engine *engine) : QMainWindow(parent)
     stateChanged_SLOT(m_engine->getState());
     Q_EMIT emitLastUsedGCodeList_SIG();
 
-    // Nothing of the window is usable until a controller has been chosen (or the choice declined).
+    // Nothing of the window is usable until a controller has been chosen (or the choice declined);
+    // the windows the start shows meanwhile (the controller selection among them) are.
+    keepStartWindowsUsable(this);
     setEnabled(false);
-    m_deviceSelection->setEnabled(true);
     connect(m_deviceSelection.get(), &QDialog::finished, this, [this] { setEnabled(true); });
 
     windowfit::installScreenGuard();
@@ -481,9 +483,8 @@ bool MainWindow::checkPython()
         if (failure.isEmpty())
             return true;
         qCWarning(lcMainWindow).noquote() << "Python check failed:" << failure;
-        if (!m_messages->retryMB(tr("Python"),
-                                 failure + QStringLiteral("\n\n")
-                                         + tr("Python problem. Set python path (Configure -> set python path).")))
+        // The failure's text ends with its own way on: one instruction, where one helps.
+        if (!m_messages->retryMB(tr("Python"), failure))
             return false;
     }
 }
@@ -515,13 +516,14 @@ QString MainWindow::pythonCheckFailure()
         return QString();
     case ActError::ScriptCantStart:
         return tr("The Python interpreter %1 did not start the test script within %2 s: the computer may be "
-                  "busy, or the interpreter cannot run the program's script modules.")
+                  "busy, or the interpreter cannot run the program's script modules.\nRetry the check, or "
+                  "choose another interpreter with Configuration > Set Python Path.")
                 .arg(shownInterpreter)
                 .arg(Python::kStartWaitMs / 1000);
     case ActError::ScriptNonZeroExit:
         return tr("The test script %1 ended with an error under the Python interpreter %2: the interpreter "
                   "cannot run the program's scripts (Diagnostic > Show Debug Console shows what the script "
-                  "wrote).")
+                  "wrote).\nChoose another interpreter with Configuration > Set Python Path.")
                 .arg(QDir::toNativeSeparators(testScriptPath()), shownInterpreter);
     default:
         return tr("The Python check could not run: %1").arg(actErrorText(result));
@@ -645,6 +647,10 @@ void MainWindow::setVisible(bool visible)
     // Placed before the window system maps the window: a place given while it maps (from the
     // show event) races the window manager's own placement and framing.
     const bool showing = visible && !isVisible();
+    // Hidden while another profile is chosen, the window comes back where the operator had it, as
+    // it does at the next start after a close.
+    if (!visible && isVisible())
+        savePositionAndSize();
     if (showing)
         restorePositionAndSize();
     QMainWindow::setVisible(visible);

@@ -40,6 +40,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPalette>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -189,10 +190,21 @@ bool MainWindow::askPassword(PasswordType type)
     PasswordsManager *passwords = m_engine->getPasswordsManager();
     if (!passwords || !passwords->hasPassword(type))
         return true;
-    AskPasswordDialogManager dialog(passwords, type, this);
-    dialog.setModal(true);
-    dialog.setWindowModality(Qt::WindowModal);
-    return dialog.exec() == QDialog::Accepted;
+    // The prompt deletes itself once answered (deleteLater): made on the heap, never on the stack.
+    // An event loop nested in its wait (the screen set-up's, after a connection) may carry out
+    // that deletion before the wait ends; the answer is taken as it is given.
+    QPointer<AskPasswordDialogManager> dialog = new AskPasswordDialogManager(passwords, type, this);
+    dialog->setModal(true);
+    dialog->setWindowModality(Qt::WindowModal);
+    bool accepted = false;
+    const QMetaObject::Connection answer
+            = connect(dialog.data(), &QDialog::accepted, this, [&accepted] { accepted = true; });
+    dialog->exec();
+    disconnect(answer);
+    // Closed otherwise than by its buttons (Escape, its close button): it goes all the same.
+    if (dialog)
+        dialog->deleteLater();
+    return accepted;
 }
 
 // ---------------------------------------------------------------------------------------------

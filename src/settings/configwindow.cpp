@@ -18,6 +18,7 @@
 #include "base/ui/windowfit.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QScrollArea>
 #include <QStyle>
@@ -121,6 +122,16 @@ void ConfigWindow::closeEvent(QCloseEvent *event)
 {
     event->accept();
     closing();
+}
+
+void ConfigWindow::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void ConfigWindow::reject()

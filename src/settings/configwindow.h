@@ -4,6 +4,7 @@
 #include <QList>
 
 class Engine;
+class QKeyEvent;
 class QTabWidget;
 
 // Every settings page of the machine in one tabbed, non-modal window. The pages send their edits
@@ -32,6 +33,10 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // Return and Enter that a field passes on (it has taken its value already) end there: the
+    // window has no default button, which would run its action (a password dialog) on every
+    // Return typed into a field of the page it sits on.
+    void keyPressEvent(QKeyEvent *event) override;
 
 public Q_SLOTS:
     void reject() override;

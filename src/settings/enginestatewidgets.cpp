@@ -89,7 +89,7 @@ protected:
         switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
+        case QEvent::Wheel: // see below
         case QEvent::Shortcut:
         case QEvent::Drop:
         case QEvent::TouchBegin:
@@ -118,9 +118,23 @@ protected:
         }
         if (!watched->isWidgetType())
             return false;
-        const Rule *rule = refusing(static_cast<QWidget *>(watched));
+        auto *w = static_cast<QWidget *>(watched);
+        const Rule *rule = refusing(w);
         if (!rule)
             return false;
+        if (event->type() == QEvent::Wheel) {
+            // A wheel turn edits only a part that takes the wheel; elsewhere it scrolls. A disabled
+            // part takes nothing, and plain Qt passes its turns on to the parents, the page's
+            // scroll area among them: so do these. Over an enabled part (the state notice not
+            // here yet) the turn is refused as an edit but still goes on, not accepted, so the
+            // page scrolls as it will once the part is disabled.
+            if (!w->isEnabled())
+                return false;
+            if ((w->focusPolicy() & Qt::WheelFocus) == Qt::WheelFocus)
+                Q_EMIT rule->engine->warning_SIG(rule->warning);
+            event->ignore();
+            return true;
+        }
         if (first)
             Q_EMIT rule->engine->warning_SIG(rule->warning);
         event->accept();

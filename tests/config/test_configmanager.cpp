@@ -71,8 +71,14 @@ protected:
         setCurrentProfileName(QStringLiteral("Mill"));
         QDir().mkpath(profileDir());
         path = profileConfigPath();
+        // The writes' file work, counted as it begins (on the pool).
+        ConfigManager::writeHoldPoint().set([this] { ++writes; });
     }
-    void TearDown() override { setCurrentProfileName(QString()); }
+    void TearDown() override
+    {
+        ConfigManager::writeHoldPoint().clear();
+        setCurrentProfileName(QString());
+    }
 
     void writeProfile(const QString &value)
     {
@@ -96,6 +102,7 @@ protected:
     testutil::TempDataRoot root;
     FakeEngine engine;
     QString path;
+    std::atomic<int> writes{0};
 };
 
 } // namespace
@@ -245,12 +252,10 @@ TEST_F(ConfigManagerTest, WriteAskedDuringReadRunsAfterTheReadAppliedTheFile)
         m.scheduleWriteConfig_SLOT(60000);
         immediate = m.writeConfig_SLOT();
     };
-    engine.onGetConfig = [&] {
-        order << QStringLiteral("getConfig");
-    };
+    ConfigManager::writeHoldPoint().set([&] { order << QStringLiteral("write"); });
     EXPECT_TRUE(m.readConfig());
     EXPECT_FALSE(immediate);
-    EXPECT_EQ(order, (QStringList{QStringLiteral("apply"), QStringLiteral("getConfig")}));
+    EXPECT_EQ(order, (QStringList{QStringLiteral("apply"), QStringLiteral("write")}));
     EXPECT_FALSE(writeTimer(m)->isActive());
     EXPECT_TRUE(fileContent().contains("<value>written</value>"));
     EXPECT_EQ(engine.appliedValue, QStringLiteral("second"));
@@ -311,11 +316,11 @@ TEST_F(ConfigManagerTest, CallsArrivingWhileTheFileWorkWaitsOnThePool)
             writeResult = m.writeConfig_SLOT();
             pool.letGo();
         });
-        const int calls = engine.getConfigCalls;
+        const int before = writes;
         EXPECT_TRUE(m.readConfig());
         EXPECT_EQ(stateDuringCall, ConfigManager::Reading);
         EXPECT_FALSE(writeResult);
-        EXPECT_EQ(engine.getConfigCalls, calls + 1);
+        EXPECT_EQ(writes, before + 1);
         EXPECT_EQ(m.getState(), ConfigManager::Inactive);
     }
 
@@ -428,7 +433,7 @@ TEST_F(ConfigManagerTest, DisconnectionDuringAReadBlocksAtOnceAndNothingIsWritte
     loadConnected(m);
     writeProfile(QStringLiteral("onDisk"));
     const QByteArray before = fileContent();
-    const int calls = engine.getConfigCalls;
+    const int writesBefore = writes;
     engine.onApply = [&] {
         engine.onApply = nullptr;
         m.scheduleWriteConfig_SLOT(60000);
@@ -440,6 +445,199 @@ TEST_F(ConfigManagerTest, DisconnectionDuringAReadBlocksAtOnceAndNothingIsWritte
     EXPECT_EQ(m.getState(), ConfigManager::Inactive);
     EXPECT_TRUE(m.isWritesBlocked());
     EXPECT_FALSE(m.isConfigLoaded());
-    EXPECT_EQ(engine.getConfigCalls, calls);
+    EXPECT_EQ(writes, writesBefore);
     EXPECT_EQ(fileContent(), before);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Changes made while writes are refused survive the next read
+
+namespace {
+
+// The leaf at a '/'-joined path of first children of each name, or null.
+ConfigList *configLeaf(ConfigList *tree, const QString &path)
+{
+    ConfigList *node = tree;
+    for (const QString &name : path.split(QLatin1Char('/'))) {
+        ConfigList *next = nullptr;
+        for (int i = 0; node && i < node->childCount() && !next; ++i) {
+            if (node->getChild(i)->getName() == name)
+                next = node->getChild(i);
+        }
+        node = next;
+    }
+    return node;
+}
+
+// A provider that holds its settings as the engine does: what a read applies is what is in force
+// (what its getConfig hands out); "machine/axes" is built anew by each connection and never
+// carried.
+class SettingsEngine : public ConfigProvider
+{
+public:
+    SettingsEngine() : inForce(new ConfigList(QStringLiteral("Engine"))) { }
+    ConfigList *getConfig() override { return inForce->copy(); }
+    void applyConfig(ConfigList *config) override { inForce.reset(config->copy()); }
+    bool isConnected() const override { return connected; }
+    QList<QStringList> uncarriedNodes() const override { return {{QStringLiteral("machine"), QStringLiteral("axes")}}; }
+
+    QString value(const QString &path) const
+    {
+        const ConfigList *leaf = configLeaf(inForce.get(), path);
+        return leaf ? leaf->getValue() : QStringLiteral("(none)");
+    }
+    void set(const QString &path, const QString &v) { configLeaf(inForce.get(), path)->setValue(v); }
+
+    std::unique_ptr<ConfigList> inForce;
+    bool connected = false;
+};
+
+const char kSettingsFile[] = "<Engine>\n"
+                             " <settings>\n  <jogSpeed>10</jogSpeed>\n  <fro>100</fro>\n </settings>\n"
+                             " <recent>\n  <file>a.nc</file>\n  <file>b.nc</file>\n </recent>\n"
+                             " <machine>\n  <axes>\n   <axis_0>\n    <speed>10</speed>\n   </axis_0>\n  </axes>\n"
+                             "  <dereference>false</dereference>\n </machine>\n"
+                             "</Engine>\n";
+
+class CarriedChangesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        setCurrentProfileName(QStringLiteral("Mill"));
+        QDir().mkpath(profileDir());
+        ASSERT_TRUE(testutil::writeFile(profileConfigPath(), kSettingsFile));
+        ConfigManager::writeHoldPoint().set([this] { ++writes; });
+    }
+    void TearDown() override
+    {
+        ConfigManager::writeHoldPoint().clear();
+        setCurrentProfileName(QString());
+    }
+    // The file's value at a path.
+    QString inFile(const QString &path)
+    {
+        ConfigList tree(QStringLiteral("Engine"));
+        if (!tree.read(profileConfigPath()))
+            return QStringLiteral("(unread)");
+        const ConfigList *leaf = configLeaf(&tree, path);
+        return leaf ? leaf->getValue() : QStringLiteral("(none)");
+    }
+    int recentInFile()
+    {
+        ConfigList tree(QStringLiteral("Engine"));
+        const ConfigList *recent
+                = tree.read(profileConfigPath()) ? configLeaf(&tree, QStringLiteral("recent")) : nullptr;
+        return recent ? recent->childCount() : -1;
+    }
+    // As a connection reads: writes allowed, connected.
+    bool connectAndRead(ConfigManager &m)
+    {
+        engine.connected = true;
+        m.setWritesBlocked(false);
+        return m.readConfig();
+    }
+    void disconnect(ConfigManager &m)
+    {
+        m.writeConfig_SLOT();
+        engine.connected = false;
+        m.blockWrites();
+    }
+
+    testutil::TempDataRoot root;
+    SettingsEngine engine;
+    std::atomic<int> writes{0};
+};
+
+} // namespace
+
+// The operator's start without a controller (the Python check failed, or the controller selection
+// was cancelled): the settings read from the file, changed, a write refused; then the connection
+// reads the file again. The changes stand over the file's values, the file's own changes made
+// meanwhile elsewhere stand too, the axes the connection built take the file's values, and the
+// read writes the file at once.
+TEST_F(CarriedChangesTest, ChangesBeforeAConnectionSurviveItsReadAndAreWrittenAtOnce)
+{
+    ConfigManager m(&engine);
+    ASSERT_TRUE(m.readConfig());
+    EXPECT_FALSE(m.hasUnsavedChanges());
+    engine.set(QStringLiteral("settings/jogSpeed"), QStringLiteral("25"));
+    engine.set(QStringLiteral("machine/dereference"), QStringLiteral("true"));
+    configLeaf(engine.inForce.get(), QStringLiteral("recent"))
+            ->addChild(new ConfigList(QStringLiteral("file"), QStringLiteral("c.nc")));
+    EXPECT_TRUE(m.hasUnsavedChanges());
+    EXPECT_FALSE(m.writeConfig_SLOT());
+    EXPECT_EQ(writes, 0);
+    // Another hand changes the file's FRO; the connection builds its axes with built-in values.
+    QByteArray file = QByteArray(kSettingsFile).replace("<fro>100</fro>", "<fro>90</fro>");
+    ASSERT_TRUE(testutil::writeFile(profileConfigPath(), file));
+    engine.set(QStringLiteral("machine/axes/axis_0/speed"), QStringLiteral("0"));
+
+    ASSERT_TRUE(connectAndRead(m));
+    EXPECT_EQ(engine.value(QStringLiteral("settings/jogSpeed")), QStringLiteral("25"));
+    EXPECT_EQ(engine.value(QStringLiteral("machine/dereference")), QStringLiteral("true"));
+    EXPECT_EQ(configLeaf(engine.inForce.get(), QStringLiteral("recent"))->childCount(), 3);
+    EXPECT_EQ(engine.value(QStringLiteral("settings/fro")), QStringLiteral("90"));
+    EXPECT_EQ(engine.value(QStringLiteral("machine/axes/axis_0/speed")), QStringLiteral("10"));
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(inFile(QStringLiteral("settings/jogSpeed")), QStringLiteral("25"));
+    EXPECT_EQ(inFile(QStringLiteral("machine/dereference")), QStringLiteral("true"));
+    EXPECT_EQ(inFile(QStringLiteral("settings/fro")), QStringLiteral("90"));
+    EXPECT_EQ(recentInFile(), 3);
+    EXPECT_FALSE(m.hasUnsavedChanges());
+
+    // A later read of the written file carries nothing.
+    ASSERT_TRUE(connectAndRead(m));
+    EXPECT_EQ(writes, 1);
+}
+
+// Changes between two connections (after a disconnection's write) are carried the same way; a
+// change taken back before the read carries nothing; a read that fails (the file unreadable)
+// keeps them for the next one; a profile change forgets them, as does another profile's read.
+TEST_F(CarriedChangesTest, BetweenConnectionsThroughAFailedReadAndNotAcrossProfiles)
+{
+    ConfigManager m(&engine);
+    ASSERT_TRUE(connectAndRead(m));
+    disconnect(m);
+    const int afterDisconnection = writes;
+    EXPECT_GE(afterDisconnection, 1);
+
+    // Changed and changed back: the next connection writes nothing.
+    engine.set(QStringLiteral("settings/fro"), QStringLiteral("80"));
+    engine.set(QStringLiteral("settings/fro"), QStringLiteral("100"));
+    EXPECT_FALSE(m.hasUnsavedChanges());
+    ASSERT_TRUE(connectAndRead(m));
+    EXPECT_EQ(writes, afterDisconnection);
+    disconnect(m);
+
+    // Changed while disconnected; the connection's read fails; the next one carries the change.
+    engine.set(QStringLiteral("settings/fro"), QStringLiteral("70"));
+    const QByteArray kept = testutil::readFile(profileConfigPath());
+    ASSERT_TRUE(QFile::remove(profileConfigPath()));
+    const int beforeFailure = writes;
+    EXPECT_FALSE(connectAndRead(m));
+    EXPECT_EQ(writes, beforeFailure);
+    disconnect(m);
+    ASSERT_TRUE(testutil::writeFile(profileConfigPath(), kept));
+    ASSERT_TRUE(connectAndRead(m));
+    EXPECT_EQ(engine.value(QStringLiteral("settings/fro")), QStringLiteral("70"));
+    EXPECT_EQ(inFile(QStringLiteral("settings/fro")), QStringLiteral("70"));
+    disconnect(m);
+
+    // Forgotten: the profile changed (or its backup was restored).
+    engine.set(QStringLiteral("settings/fro"), QStringLiteral("60"));
+    m.forgetUnsavedChanges();
+    EXPECT_FALSE(m.hasUnsavedChanges());
+    ASSERT_TRUE(connectAndRead(m));
+    EXPECT_EQ(engine.value(QStringLiteral("settings/fro")), QStringLiteral("70"));
+    disconnect(m);
+
+    // Another profile's file is not given this one's changes.
+    engine.set(QStringLiteral("settings/fro"), QStringLiteral("50"));
+    setCurrentProfileName(QStringLiteral("Lathe"));
+    QDir().mkpath(profileDir());
+    ASSERT_TRUE(testutil::writeFile(profileConfigPath(), kSettingsFile));
+    ASSERT_TRUE(connectAndRead(m));
+    EXPECT_EQ(engine.value(QStringLiteral("settings/fro")), QStringLiteral("100"));
+    EXPECT_EQ(inFile(QStringLiteral("settings/fro")), QStringLiteral("100"));
 }

@@ -23,7 +23,7 @@ std::unique_ptr<ConfigList> tree(const QByteArray &xml)
 }
 
 // The value at a path of names (first occurrences), or "<none>".
-QString valueAt(const ConfigList *root, const QString &path)
+QString checkedValueAt(const ConfigList *root, const QString &path)
 {
     const ConfigList *node = root;
     for (const QString &name : path.split(QLatin1Char('/')))
@@ -114,20 +114,20 @@ TEST(ConfigValueCheck, TakesOutOnlyTheUnusableNumbersOfNumericSettings)
               (QStringList{"configuration/defaultFeedrate=nan>", "configuration/defaultJogStep=abc>",
                            "device/axis/posLimitMinus=-4e38>", "device/axis/posLimitPlus=1e999>"}));
     // Taken out: the setting is missing, so the component keeps what it holds.
-    EXPECT_EQ(valueAt(file.get(), QStringLiteral("configuration/defaultFeedrate")), QStringLiteral("<none>"));
+    EXPECT_EQ(checkedValueAt(file.get(), QStringLiteral("configuration/defaultFeedrate")), QStringLiteral("<none>"));
     EXPECT_EQ(file->findChild(QStringLiteral("device"))->getChild(0)->childCount(), 2);
     EXPECT_EQ(file->findChild(QStringLiteral("device"))->getChild(1)->childCount(), 0);
     // Left: texts, what the program holds nothing for (the third axis), a large number outside the
     // machine's nodes, what is not applied.
-    EXPECT_EQ(valueAt(file.get(), QStringLiteral("configuration/screen")), QStringLiteral("inf"));
-    EXPECT_EQ(valueAt(file.get(), QStringLiteral("configuration/defaultJogStep")), QStringLiteral("<none>"));
-    EXPECT_EQ(valueAt(file.get(), QStringLiteral("configuration/maxGraphVelocity")), QStringLiteral("1e300"));
-    EXPECT_EQ(valueAt(file.get(), QStringLiteral("configuration/unknown")), QStringLiteral("nan"));
-    EXPECT_EQ(valueAt(file.get(), QStringLiteral("device/axis/posLimitPlus")), QStringLiteral("3e38"));
-    EXPECT_EQ(valueAt(file.get(), QStringLiteral("device/axis/label")), QStringLiteral("nan"));
+    EXPECT_EQ(checkedValueAt(file.get(), QStringLiteral("configuration/screen")), QStringLiteral("inf"));
+    EXPECT_EQ(checkedValueAt(file.get(), QStringLiteral("configuration/defaultJogStep")), QStringLiteral("<none>"));
+    EXPECT_EQ(checkedValueAt(file.get(), QStringLiteral("configuration/maxGraphVelocity")), QStringLiteral("1e300"));
+    EXPECT_EQ(checkedValueAt(file.get(), QStringLiteral("configuration/unknown")), QStringLiteral("nan"));
+    EXPECT_EQ(checkedValueAt(file.get(), QStringLiteral("device/axis/posLimitPlus")), QStringLiteral("3e38"));
+    EXPECT_EQ(checkedValueAt(file.get(), QStringLiteral("device/axis/label")), QStringLiteral("nan"));
     EXPECT_EQ(file->findChild(QStringLiteral("device"))->getChild(2)->getChild(0)->getValue(), QStringLiteral("nan"));
-    EXPECT_EQ(valueAt(file.get(), QStringLiteral("jog/jogSpeed")), QStringLiteral("nan"));
-    EXPECT_EQ(valueAt(file.get(), QStringLiteral("defaultValues/configuration/defaultFeedrate")),
+    EXPECT_EQ(checkedValueAt(file.get(), QStringLiteral("jog/jogSpeed")), QStringLiteral("nan"));
+    EXPECT_EQ(checkedValueAt(file.get(), QStringLiteral("defaultValues/configuration/defaultFeedrate")),
               QStringLiteral("nan"));
 
     // A setting written twice: once the first is taken out the second would be read in its place,
@@ -140,8 +140,8 @@ TEST(ConfigValueCheck, TakesOutOnlyTheUnusableNumbersOfNumericSettings)
     EXPECT_EQ(lines(twiceCheck.notes()),
               (QStringList{"device/axis/posLimitPlus=3.5e38>", "device/axis/posLimitPlus=nan>",
                            "device/axis/posLimitMinus=inf>"}));
-    EXPECT_EQ(valueAt(twice.get(), QStringLiteral("device/axis/posLimitPlus")), QStringLiteral("<none>"));
-    EXPECT_EQ(valueAt(twice.get(), QStringLiteral("device/axis/posLimitMinus")), QStringLiteral("-7"));
+    EXPECT_EQ(checkedValueAt(twice.get(), QStringLiteral("device/axis/posLimitPlus")), QStringLiteral("<none>"));
+    EXPECT_EQ(checkedValueAt(twice.get(), QStringLiteral("device/axis/posLimitMinus")), QStringLiteral("-7"));
 
     // Exactly the largest float stays; a magnitude past it does not.
     const QString largest = QString::number(double(std::numeric_limits<float>::max()), 'g', 17);
@@ -202,7 +202,8 @@ TEST(ConfigValueCheck, TextsThatDoNotReadAsNumbersAreTakenOutAndNoted)
                                + "</defaultFeedrate></configuration></Engine>");
         ConfigValueCheck check({QStringLiteral("configuration")}, {});
         check.takeUnusable(file.get(), reference.get());
-        EXPECT_EQ(valueAt(file.get(), QStringLiteral("configuration/defaultFeedrate")), QStringLiteral("<none>"));
+        EXPECT_EQ(checkedValueAt(file.get(), QStringLiteral("configuration/defaultFeedrate")),
+                  QStringLiteral("<none>"));
         check.compareApplied(file.get(), reference.get());
         ASSERT_EQ(check.notes().size(), 1);
         EXPECT_EQ(check.notes().first().path, QStringLiteral("configuration/defaultFeedrate"));
@@ -216,7 +217,8 @@ TEST(ConfigValueCheck, TextsThatDoNotReadAsNumbersAreTakenOutAndNoted)
         ConfigValueCheck check({QStringLiteral("configuration")}, {});
         check.takeUnusable(file.get(), reference.get());
         EXPECT_TRUE(check.notes().isEmpty());
-        EXPECT_EQ(valueAt(file.get(), QStringLiteral("configuration/defaultFeedrate")), QString::fromLatin1(text));
+        EXPECT_EQ(checkedValueAt(file.get(), QStringLiteral("configuration/defaultFeedrate")),
+                  QString::fromLatin1(text));
     }
 }
 
@@ -238,7 +240,7 @@ TEST(ConfigValueCheck, ListsAndTheirCountsAreNotCompared)
     check.takeUnusable(file.get(), reference.get());
     check.compareApplied(file.get(), reference.get());
     EXPECT_TRUE(check.notes().isEmpty()) << qPrintable(lines(check.notes()).join(' '));
-    EXPECT_EQ(valueAt(file.get(), QStringLiteral("MdiHistoryStrList/ListElem_0")), QStringLiteral("G0 X1"));
+    EXPECT_EQ(checkedValueAt(file.get(), QStringLiteral("MdiHistoryStrList/ListElem_0")), QStringLiteral("G0 X1"));
 
     // The same nodes as settings would be told: what the list rule leaves out.
     const auto asSettings = tree(xml);

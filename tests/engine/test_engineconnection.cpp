@@ -14,9 +14,12 @@
 #include "scripting/remotedebugger.h"
 #include "simulator/zerbinexternaltrajctrl.h"
 #include "support/holdgate.h"
+#include "support/shippeddata.h"
 #include "support/threadsafespy.h"
 
+#include <QFile>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -530,11 +533,86 @@ TEST(EngineConnection, ConfigurationRoundTripsThroughTheProfileFileInItsOrder)
                            "debugger", "laserManager", "startTrajManager", "ExtMsgController", "PasswordsManager",
                            "KeyEventsManager", "defaultValues", "jog", "froRegulator", "gCodeFileManager",
                            "defaultDeviceMacString", "lastGCodePathString", "MdiHistoryStrList"}));
-    inEngineThread(e, [&] { e->setDefaultFro_SLOT(100); });
+    // The next connection reads the file: a value changed in it meanwhile is what it then holds.
+    QByteArray file = testutil::readFile(profileConfigPath());
+    ASSERT_TRUE(file.contains("<defaultFro>250</defaultFro>"));
+    ASSERT_TRUE(testutil::writeFile(profileConfigPath(),
+                                    file.replace("<defaultFro>250</defaultFro>", "<defaultFro>260</defaultFro>")));
     ASSERT_TRUE(rig.connect());
-    EXPECT_EQ(e->getDefaultFro(), 250);
+    EXPECT_EQ(e->getDefaultFro(), 260);
     // The default reached the override at the connection.
-    EXPECT_TRUE(testutil::waitUntil([&] { return e->getFro() == 250; }, 30000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return e->getFro() == 260; }, 30000));
+}
+
+namespace {
+
+// The text of the first <key> in the profile's config.xml.
+QString profileFileValue(const char *key)
+{
+    const QString xml = QString::fromUtf8(testutil::readFile(profileConfigPath()));
+    const QRegularExpressionMatch m
+            = QRegularExpression(QStringLiteral("<%1>([^<]*)</%1>").arg(QLatin1String(key))).match(xml);
+    return m.hasMatch() ? m.captured(1) : QStringLiteral("(none)");
+}
+
+} // namespace
+
+// The shipped template read at the start, no controller yet (the Python check failed, or the
+// controller selection was cancelled): the settings show the profile's values, the device model's
+// among them, and the operator's changes are kept through the connection's read of the file and
+// written then, while the axes the connection builds take the file's values. Changes made without
+// a connection that a profile change leaves behind are said.
+TEST(EngineConnection, SettingsChangedBeforeAConnectionAreKeptThroughItsReadAndSaved)
+{
+    EngineRig rig;
+    Engine *e = rig.engine.get();
+    DeviceDelegat *f = rig.facade();
+    ASSERT_TRUE(QFile::remove(profileConfigPath()));
+    ASSERT_TRUE(QFile::copy(testutil::shippedPath(QStringLiteral("profiles/Template_mill/config.xml")),
+                            profileConfigPath()));
+    QFile::setPermissions(profileConfigPath(), QFile::ReadOwner | QFile::WriteOwner);
+    const int configured = rig.rec.configured;
+    Q_EMIT e->setConfigurationFromConfigXml_SIG();
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.rec.configured > configured; }, 30000));
+    ASSERT_FALSE(e->isConnected());
+    // The template's values, not the facade's defaults for a model without a connection.
+    EXPECT_TRUE(f->getDereferenceEnable());
+    EXPECT_DOUBLE_EQ(f->getSpindleMaxSpeed(), 18000.0);
+    EXPECT_FLOAT_EQ(e->getDefaultJogSpeed(), 10.0f);
+
+    // The operator's changes; the settings window's close asks for a write, which is refused.
+    inEngineThread(e, [&] { e->setDefaultJogSpeed_SLOT(25.0f); });
+    Q_EMIT f->setDereferenceEnable_SIG(false);
+    Q_EMIT f->setSpindleMaxSpeed_SIG(12000.0);
+    ASSERT_TRUE(testutil::waitUntil([&] { return !f->getDereferenceEnable() && f->getSpindleMaxSpeed() == 12000.0; }));
+    const QByteArray shipped = testutil::readFile(profileConfigPath());
+    inEngineThread(e, [&] { e->writeConfigurationToConfigXml_SLOT(); });
+    EXPECT_EQ(testutil::readFile(profileConfigPath()), shipped);
+
+    ASSERT_TRUE(rig.connect());
+    EXPECT_FLOAT_EQ(e->getDefaultJogSpeed(), 25.0f);
+    EXPECT_FALSE(f->getDereferenceEnable());
+    EXPECT_DOUBLE_EQ(f->getSpindleMaxSpeed(), 12000.0);
+    // The axes the connection built have the file's settings.
+    EXPECT_TRUE(f->getAxisEnable(0));
+    EXPECT_DOUBLE_EQ(f->getAxisHomingSpeed(0), 10.0);
+    EXPECT_EQ(f->getAxisMotionKits(2), QList<MotionKitDescriptor>{simKit(2)});
+    // Written at the connection's read, before any disconnection.
+    EXPECT_EQ(profileFileValue("defaultJogSpeed"), QStringLiteral("25"));
+    EXPECT_EQ(profileFileValue("dereferenceEnable"), QStringLiteral("false"));
+    EXPECT_EQ(profileFileValue("maxSpeed"), QStringLiteral("12000"));
+    EXPECT_EQ(profileFileValue("homingSpeed"), QStringLiteral("10"));
+
+    // Without a connection again, a change the profile change leaves behind is said.
+    ASSERT_TRUE(rig.disconnect());
+    inEngineThread(e, [&] { e->setDefaultFro_SLOT(55); });
+    const int warningsBefore = rig.rec.warnings.size();
+    inEngineThread(e, [&] { e->changeProfile_SLOT(false); });
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.rec.warnings.size() > warningsBefore; }, 30000));
+    EXPECT_TRUE(rig.rec.warnings.last().startsWith(
+            QStringLiteral("Settings changed while no controller was connected were not saved")))
+            << qPrintable(rig.rec.warnings.last());
+    EXPECT_EQ(profileFileValue("defaultFro"), QStringLiteral("100"));
 }
 
 // A disconnection asked for while a write's file work runs (a save that takes long on a busy
@@ -592,13 +670,18 @@ TEST(EngineConnection, ADisconnectionDuringARunningWriteWaitsForItAndSavesWhatCh
             EXPECT_EQ(fro->getValue(), QStringLiteral("300"));
         }
 
-        inEngineThread(e, [&] { e->setDefaultFro_SLOT(100); });
+        if (!fileGoesBad) {
+            // Changed in the file meanwhile: what the next connection's read gives.
+            QByteArray file = testutil::readFile(profileConfigPath());
+            ASSERT_TRUE(testutil::writeFile(
+                    profileConfigPath(), file.replace("<defaultFro>300</defaultFro>", "<defaultFro>260</defaultFro>")));
+        }
         Q_EMIT e->connectToDevice_SIG(QHostAddress(QHostAddress::LocalHost), QString());
         ASSERT_TRUE(testutil::waitUntil([&] { return rig.rec.configured > configuredBefore; }, 60000));
         if (!fileGoesBad) {
             ASSERT_TRUE(testutil::waitUntil([&] { return e->isConnected(); }, 60000));
             EXPECT_TRUE(rig.rec.warnings.isEmpty()) << rig.rec.warnings.join('\n').toStdString();
-            EXPECT_EQ(e->getDefaultFro(), 300);
+            EXPECT_EQ(e->getDefaultFro(), 260);
         } else {
             ASSERT_TRUE(testutil::waitUntil([&] { return !e->isConnected(); }, 30000));
             // The warning, with the reason the file was refused.

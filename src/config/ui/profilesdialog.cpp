@@ -38,7 +38,6 @@ ProfilesDialog::ProfilesDialog(QWidget *mw, QWidget *parent, Engine *e)
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("ProfilesDialog"));
     resize(518, 305);
-    setWindowTitle(tr("Configuration Profile Selection"));
     auto *verticalLayout2 = new QVBoxLayout(this);
     verticalLayout2->setObjectName(QStringLiteral("verticalLayout_2"));
     auto *splitter = new QSplitter(Qt::Horizontal, this);
@@ -51,8 +50,8 @@ ProfilesDialog::ProfilesDialog(QWidget *mw, QWidget *parent, Engine *e)
     auto *verticalLayout = new QVBoxLayout(layoutWidget);
     verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
     verticalLayout->setContentsMargins(0, 0, 0, 0);
-    auto makeButton = [layoutWidget, verticalLayout](const char *name, const QString &text) {
-        auto *b = new QPushButton(text, layoutWidget);
+    auto makeButton = [layoutWidget, verticalLayout](const char *name) {
+        auto *b = new QPushButton(layoutWidget);
         b->setObjectName(QLatin1String(name));
         b->setAutoDefault(false);
         verticalLayout->addWidget(b);
@@ -65,15 +64,15 @@ ProfilesDialog::ProfilesDialog(QWidget *mw, QWidget *parent, Engine *e)
         line->setFrameShadow(QFrame::Sunken);
         verticalLayout->addWidget(line);
     };
-    btnStart = makeButton("btnStart", tr("Start"));
+    btnStart = makeButton("btnStart");
     verticalLayout->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
-    btnCreateNew = makeButton("btnCreateNew", tr("Create New"));
-    btnCopy = makeButton("btnCopy", tr("Copy"));
+    btnCreateNew = makeButton("btnCreateNew");
+    btnCopy = makeButton("btnCopy");
     makeLine("line");
-    btnImport = makeButton("btnImport", tr("Import"));
-    btnExport = makeButton("btnExport", tr("Export"));
+    btnImport = makeButton("btnImport");
+    btnExport = makeButton("btnExport");
     makeLine("line_2");
-    btnDelete = makeButton("btnDelete", tr("Delete"));
+    btnDelete = makeButton("btnDelete");
     verticalLayout2->addWidget(splitter, 1);
     labProblems = new QLabel(this);
     labProblems->setObjectName(QStringLiteral("labProblems"));
@@ -82,12 +81,11 @@ ProfilesDialog::ProfilesDialog(QWidget *mw, QWidget *parent, Engine *e)
     labProblems->setTextFormat(Qt::PlainText);
     labProblems->hide();
     verticalLayout2->addWidget(labProblems);
-    cbDefault = new QCheckBox(tr("Set the profile as default"), this);
+    cbDefault = new QCheckBox(this);
     cbDefault->setObjectName(QStringLiteral("cbDefault"));
     verticalLayout2->addWidget(cbDefault);
     edName = new QLineEdit(this);
     edName->setObjectName(QStringLiteral("edName"));
-    edName->setPlaceholderText(tr("Enter profile name..."));
     verticalLayout2->addWidget(edName);
 
     warn = [this](const QString &title, const QString &text) {
@@ -111,6 +109,7 @@ ProfilesDialog::ProfilesDialog(QWidget *mw, QWidget *parent, Engine *e)
             Q_EMIT engine->info_SIG(text);
     };
 
+    retranslate();
     readProfiles();
     connect(btnCreateNew, &QPushButton::clicked, this, &ProfilesDialog::btnCreateNewClicked_SLOT, Qt::UniqueConnection);
     connect(btnStart, &QPushButton::clicked, this, &ProfilesDialog::btnStartCicked_SLOT, Qt::UniqueConnection);
@@ -151,20 +150,39 @@ void ProfilesDialog::readProfiles()
     tableWidget->setHorizontalHeaderLabels({tr("Profile name")});
     const QStringList names = profileops::listProfiles();
     tableWidget->setRowCount(names.size());
-    QStringList problems;
+    m_fileStates.clear();
     for (int i = 0; i < names.size(); ++i) {
-        auto *item = new QTableWidgetItem(names.at(i));
+        tableWidget->setItem(i, 0, new QTableWidgetItem(names.at(i)));
         const boundedfile::Status state = profileops::configFileState(names.at(i));
-        if (state != boundedfile::Status::Ok) {
-            const QString reason = boundedfile::reasonText(
-                    state, boundedfile::kMaxConfigFileBytes,
-                    state == boundedfile::Status::OpenFailed ? tr("no permission to read it") : QString());
-            item->setIcon(style()->standardIcon(QStyle::SP_MessageBoxWarning));
-            item->setToolTip(tr("Its configuration file config.xml cannot be read. %1").arg(reason));
-            problems << names.at(i) + QStringLiteral(": ") + reason;
-            qCWarning(lcConfig).noquote() << "profile" << names.at(i) << "config.xml cannot be read:" << reason;
-        }
-        tableWidget->setItem(i, 0, item);
+        m_fileStates.append(state);
+        if (state != boundedfile::Status::Ok)
+            qCWarning(lcConfig).noquote()
+                    << "profile" << names.at(i) << "config.xml cannot be read:" << fileStateText(state);
+    }
+    showFileStates();
+    edName->clear();
+    edName->hide();
+}
+
+QString ProfilesDialog::fileStateText(boundedfile::Status state) const
+{
+    return boundedfile::reasonText(state, boundedfile::kMaxConfigFileBytes,
+                                   state == boundedfile::Status::OpenFailed ? tr("no permission to read it")
+                                                                            : QString());
+}
+
+void ProfilesDialog::showFileStates()
+{
+    QStringList problems;
+    for (int i = 0; i < m_fileStates.size() && i < tableWidget->rowCount(); ++i) {
+        QTableWidgetItem *item = tableWidget->item(i, 0);
+        const boundedfile::Status state = m_fileStates.at(i);
+        if (!item || state == boundedfile::Status::Ok)
+            continue;
+        const QString reason = fileStateText(state);
+        item->setIcon(style()->standardIcon(QStyle::SP_MessageBoxWarning));
+        item->setToolTip(tr("Its configuration file config.xml cannot be read. %1").arg(reason));
+        problems << item->text() + QStringLiteral(": ") + reason;
     }
     if (problems.isEmpty()) {
         labProblems->clear();
@@ -180,8 +198,31 @@ void ProfilesDialog::readProfiles()
         labProblems->setText(problems.join(QLatin1Char('\n')));
     }
     labProblems->setVisible(!problems.isEmpty());
-    edName->clear();
-    edName->hide();
+}
+
+void ProfilesDialog::retranslate()
+{
+    setWindowTitle(tr("Configuration Profile Selection"));
+    btnStart->setText(tr("Start"));
+    btnCreateNew->setText(tr("Create New"));
+    btnCopy->setText(tr("Copy"));
+    btnImport->setText(tr("Import"));
+    btnExport->setText(tr("Export"));
+    btnDelete->setText(tr("Delete"));
+    cbDefault->setText(tr("Set the profile as default"));
+    edName->setPlaceholderText(tr("Enter profile name..."));
+    tableWidget->setHorizontalHeaderLabels({tr("Profile name")});
+}
+
+void ProfilesDialog::changeEvent(QEvent *event)
+{
+    // The dialog lives for the whole program: a language chosen in the main window reaches it
+    // while it is hidden, before the next profile change shows it.
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+        showFileStates();
+    }
+    QDialog::changeEvent(event);
 }
 
 QString ProfilesDialog::defaultProfile() const

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "base/boundedfile.h"
+
 #include <QDialog>
 #include <QPointer>
+#include <QVector>
 #include <functional>
 
 class Engine;
@@ -68,7 +71,15 @@ public Q_SLOTS:
     void show();
     void open() override;
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    // The texts of the dialog's own controls, in the language in force.
+    void retranslate();
+    // Marks the rows whose configuration file cannot be read and names them below the list.
+    void showFileStates();
+    QString fileStateText(boundedfile::Status state) const;
     void openNameEdit(const QString &text, int mode);
     // Lists an imported profile's scripts and asks to keep it; false removes it again.
     bool confirmImportedScripts(const QString &name);
@@ -79,6 +90,8 @@ private:
     int nameEditMode = 0;
     QString copySourceName;
     QString importArchivePath;
+    // Whether each row's configuration file can be read, as the list was last read.
+    QVector<boundedfile::Status> m_fileStates;
     static bool firstShow;
 
     QTableWidget *tableWidget = nullptr;

@@ -6,6 +6,7 @@
 // Offscreen (no frames, no window manager) these tests skip themselves.
 #include "engine/enginerig.h"
 
+#include "diagview/diaggraph.h"
 #include "engine/engine.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/multimessagebox.h"
@@ -321,4 +322,38 @@ TEST(WindowsFit, EveryWindowOfTheProgramFits)
     if (MultiMessageBox *collector = main.messageCollector())
         collector->close();
     qApp->removeEventFilter(&main);
+}
+
+// "Timers and counters" (Ctrl+Shift+G) fits a 1024 x 600 screen with its frame: its least size
+// framed as the window manager frames it here, and on a screen of that size (ctest
+// WindowsFitTheScreen_1024x600) the window as opened. Its chart once held it at 1059 x 647.
+TEST(WindowsFit, TheCountersGraphFitsA1024x600Screen)
+{
+    if (!underWindowManager())
+        GTEST_SKIP() << "needs a window manager on a virtual display";
+    EngineRig rig;
+    qRegisterMetaType<QList<QString>>("QList<QString>");
+    MainWindow main(nullptr, rig.engine.get());
+    main.show();
+    main.setEnabled(true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    // The window manager frames the program's windows (on a crowded machine it may come up late).
+    ASSERT_TRUE(waitFramed(&main)) << "the main window was not framed";
+    main.showGraphDbg_SLOT(); // Ctrl+Shift+G
+    DiagGraph *graph = nullptr;
+    ASSERT_TRUE(testutil::waitUntil([&] {
+        graph = main.findChild<DiagGraph *>();
+        return graph && graph->isVisible();
+    })) << "no counters graph opened";
+    ASSERT_TRUE(waitFramed(graph)) << "window " << rectText(graph->frameGeometry()) << ", contents "
+                                   << rectText(graph->geometry()) << ", screen " << rectText(available());
+    expectFits(graph, QStringLiteral("counters graph"));
+    const QMargins frame = frameOf(*graph);
+    ASSERT_FALSE(frame.isNull()) << "not framed by the window manager";
+    const QSize least = graph->minimumSize().expandedTo(graph->minimumSizeHint())
+                        + QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    EXPECT_LE(least.width(), 1024) << "least framed " << least.width() << "x" << least.height();
+    EXPECT_LE(least.height(), 600) << "least framed " << least.width() << "x" << least.height();
+    graph->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

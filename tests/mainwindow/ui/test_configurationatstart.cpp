@@ -5,7 +5,8 @@
 // restore each ask for the profile's configuration password and refuse a wrong one, as Open GUI
 // editor asks for its screen-editor password; Settings shows the profile's values and, however it
 // is closed, leaves the profile's other values as they were; choosing a working interpreter then
-// runs the rest of the start on that configuration.
+// runs the rest of the start on that configuration, and the simulator chosen in the controller
+// selection keeps the operator's edit through the connection's read and saves it.
 #include "engine/enginerig.h"
 
 #include "config/backupmanager.h"
@@ -284,8 +285,38 @@ TEST(ConfigurationAtStart, AFailedPythonCheckLeavesTheProfilesPasswordAndValuesI
     EXPECT_EQ(rig.rec.configured, configured + 1);
     EXPECT_EQ(announcedFro, 80);
     EXPECT_FALSE(setPythonPath->isEnabled());
-    w.deviceSelectionDialog()->reject();
+
+    // The simulator chosen in the selection: the connection reads the profile's file again, and
+    // the edit made before it stays in force, goes into the file and shows in Settings.
+    DeviceSelectionDialog *selection = w.deviceSelectionDialog();
+    ASSERT_TRUE(testutil::waitUntil([&] { return selection->deviceList()->rowCount() > 0; }, 60000));
+    const int failed = rig.rec.failed.size();
+    selection->listItemDoubleClick(selection->deviceList()->item(0, 0));
+    EXPECT_FALSE(selection->isVisible());
+    ASSERT_TRUE(testutil::waitUntil(
+            [&] { return (engine->isConnected() && rig.rec.sequenceEnds > 0) || rig.rec.failed.size() > failed; },
+            60000));
+    // A connect answered too late on a busy machine fails; the operator connects again.
+    if (!engine->isConnected()) {
+        ASSERT_TRUE(rig.connect());
+    }
     EXPECT_TRUE(w.isEnabled());
+    EXPECT_GT(rig.rec.configured, configured + 1) << "the connection read the profile";
+    EXPECT_EQ(engine->getDefaultFro(), 80);
+    EXPECT_EQ(announcedFro, 80);
+    EXPECT_TRUE(testutil::waitUntil(
+            [&] { return testutil::readFile(profileConfigPath()).contains("<defaultFro>80</defaultFro>"); }, 30000))
+            << testutil::readFile(profileConfigPath()).left(600).toStdString();
+    // The file's other values and its passwords are as they were.
+    EXPECT_FLOAT_EQ(engine->getDefaultJogSpeed(), 10.0f);
+    answers.entries = QStringList{kConfigurationPassword};
+    w.action(QStringLiteral("actionSettings"))->trigger();
+    ConfigWindow *settings = openSettings(w);
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(shownOn(settings).fro, QStringLiteral("80"));
+    EXPECT_EQ(shownOn(settings).jogSpeed, QStringLiteral("10"));
+    settings->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (MultiMessageBox *messages = w.messageCollector())
         messages->close();
 }

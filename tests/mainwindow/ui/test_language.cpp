@@ -7,6 +7,7 @@
 #include "engine/enginerig.h"
 
 #include "config/datapaths.h"
+#include "config/ui/profilesdialog.h"
 #include "device/ui/iosignalcfgwidget.h"
 #include "diagnostics/objectsdebugger.h"
 #include "diagnostics/ui/scopesourcewidgets.h"
@@ -19,6 +20,7 @@
 #include "mainwindow/languagemenu.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/multimessagebox.h"
+#include "mainwindow/profilestart.h"
 #include "mainwindow/statusbarwidget.h"
 #include "mainwindow/teststatusdialog.h"
 #include "screen/screenmanager.h"
@@ -32,8 +34,10 @@
 #include <QComboBox>
 #include <QDomDocument>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLibraryInfo>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QRegularExpression>
@@ -41,6 +45,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -430,6 +435,61 @@ TEST(OperatorLanguage, TextsKeptInEnglishStayEnglishInAGermanProgram)
 
     languageEntry(w, "en")->trigger();
     ASSERT_TRUE(testutil::waitUntil([&] { return w.menus().first()->title() == QLatin1String("File"); }, 30000));
+    QSettings().remove(QStringLiteral("language"));
+}
+
+// The profile selection lives for the whole program and is made at its start, in the language of
+// then: after Language > Deutsch, Change Profile shows it German throughout (its title, buttons,
+// check box, name field and list header; only the header was), and after English again English.
+TEST(OperatorLanguage, TheProfileSelectionOfAProfileChangeIsInTheChosenLanguage)
+{
+    const GermanFile file = readGermanFile();
+    QSettings().remove(QStringLiteral("language"));
+    const bool quitOnLast = QApplication::quitOnLastWindowClosed();
+    QApplication::setQuitOnLastWindowClosed(false);
+    LanguageWindow r;
+    MainWindow &w = *r.window;
+    std::unique_ptr<ProfilesDialog> dialog = makeProfileStart(&w, r.rig.engine.get());
+    ASSERT_NE(dialog, nullptr);
+    const auto texts = [&] {
+        QStringList t = shownTexts(dialog.get());
+        t << dialog->nameEdit()->placeholderText() << dialog->table()->horizontalHeaderItem(0)->text();
+        return t;
+    };
+    const QStringList english = texts();
+    EXPECT_TRUE(english.contains(QStringLiteral("Configuration Profile Selection"))) << qPrintable(english.join('|'));
+
+    struct Round
+    {
+        const char *code;
+        const char *fileMenu; // the main window's first menu: the change has reached the windows
+        const char *title;
+        const QSet<QString> &other; // the texts of the other language
+    } rounds[] = {{"de", "Datei", "Auswahl des Konfigurationsprofils", file.english},
+                  {"en", "File", "Configuration Profile Selection", file.german}};
+    for (const Round &round : rounds) {
+        SCOPED_TRACE(round.code);
+        QAction *entry = languageEntry(w, round.code);
+        ASSERT_NE(entry, nullptr) << "no translation for " << round.code;
+        entry->trigger();
+        ASSERT_TRUE(testutil::waitUntil([&] { return w.menus().first()->title() == QLatin1String(round.fileMenu); },
+                                        30000));
+        QCoreApplication::processEvents();
+        w.showProfilesDialog_SLOT();
+        ASSERT_TRUE(dialog->isVisible());
+        const QStringList shown = texts();
+        EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8(round.title));
+        EXPECT_TRUE(foundIn(shown, round.other).isEmpty()) << qPrintable(foundIn(shown, round.other).join('|'));
+        if (QLatin1String(round.code) == QLatin1String("de")) {
+            EXPECT_NE(shown, english);
+            EXPECT_TRUE(dialog->grab().save(testutil::artefactPath(QStringLiteral("profileselection-de.png"))));
+        } else {
+            EXPECT_EQ(shown, english);
+        }
+        dialog->hide();
+    }
+    dialog.reset();
+    QApplication::setQuitOnLastWindowClosed(quitOnLast);
     QSettings().remove(QStringLiteral("language"));
 }
 

@@ -3,10 +3,15 @@
 #include "engine/enginerig.h"
 
 #include "config/datapaths.h"
+#include "config/passwordsmanager.h"
+#include "config/ui/askpassworddialog.h"
+#include "config/ui/profilesdialog.h"
+#include "engine/actmanager.h"
 #include "engine/engine.h"
 #include "mainwindow/deviceselectiondialog.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/multimessagebox.h"
+#include "mainwindow/profilestart.h"
 #include "mainwindow/statusbarwidget.h"
 #include "mainwindow/ui/dialogtestutil.h"
 #include "mainwindow/ui/programwindow.h"
@@ -16,6 +21,7 @@
 #include "screen/mainwindowdelegate.h"
 #include "screen/openfiletoolbuttonmanager.h"
 #include "screen/viewcontrollers.h"
+#include "settings/configwindow.h"
 #include "support/shippeddata.h"
 #include "support/testsettings.h"
 #include "support/testutil.h"
@@ -23,10 +29,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -373,13 +382,19 @@ TEST(MainWindowGeometry, RestoredFromTheSettingsAndKeptOnTheScreen)
     EXPECT_EQ(w->geometry(), QRect(QPoint(m.left(), m.top()), QSize(right - m.left(), bottom - m.top())));
     EXPECT_FALSE(w->isMaximized());
     w->hide();
-    // "maximized" maximizes the window at every show.
-    QSettings().setValue("MainWindow/maximized", true);
+    // "maximized" maximizes the window at every show (the hide of a profile change stores the
+    // state it had, as a close does).
     for (int show = 0; show < 2; ++show) {
+        QSettings().setValue("MainWindow/maximized", true);
+        w->show();
+        EXPECT_TRUE(w->isMaximized()) << show;
+        w->hide();
+        EXPECT_TRUE(QSettings().value("MainWindow/maximized").toBool()) << show;
         w->show();
         EXPECT_TRUE(w->isMaximized()) << show;
         w->showNormal();
         w->hide();
+        EXPECT_FALSE(QSettings().value("MainWindow/maximized").toBool()) << show;
     }
     QSettings().setValue("MainWindow/maximized", false);
 }
@@ -613,6 +628,163 @@ TEST(MainWindowStart, ChecksPythonLoadsTheConfigurationAndEnablesTheWindow)
     setCurrentProfileName(QString());
 }
 
+// The second start, through Change Profile: the window, enabled by the first, is hidden and
+// disabled while the profile selection shows, and the next profile's start shows the controller
+// selection usable (a disabled window disabled it with its other child windows: the simulator's
+// row, OK and Cancel were greyed), and so is any window of the main window's shown meanwhile (a
+// screen file's warning); one disabled on its own stays so. The window comes back where the
+// operator had put it, not at its first start's full size.
+TEST(MainWindowStart, AProfileChangeShowsTheControllerSelectionUsableAndTheWindowWhereItWas)
+{
+    MainWindow *w = programWindow();
+    testutil::TempDataRoot root;
+    const QByteArray interpreter = programInterpreter();
+    if (interpreter.isEmpty())
+        GTEST_SKIP() << "no Python interpreter was found by the build";
+    writePythonFiles(root, interpreter);
+    for (const char *name : {"Mill", "MyMill"}) {
+        QDir().mkpath(QDir(profilesDir()).filePath(QLatin1String(name)));
+        testutil::writeFile(QDir(profilesDir()).filePath(QLatin1String(name)) + QStringLiteral("/config.xml"),
+                            "<Engine/>\n");
+    }
+    const bool quitOnLast = QApplication::quitOnLastWindowClosed();
+    QApplication::setQuitOnLastWindowClosed(false);
+    std::unique_ptr<ProfilesDialog> dialog = makeProfileStart(w, Engine::getInstance());
+    ASSERT_NE(dialog, nullptr);
+    DeviceSelectionDialog *selection = w->deviceSelectionDialog();
+    const dialogtest::PythonCheckTimeOutRetry busyMachine;
+    BoxAnswer close(QMessageBox::Close);
+
+    // The first start, declined at the controller selection; the operator then puts the window
+    // somewhere of their own.
+    dialog->startProfile(QStringLiteral("Mill"));
+    ASSERT_TRUE(testutil::waitUntil([&] { return selection->isVisible(); }, 60000))
+            << qPrintable(close.texts.join('\n'));
+    EXPECT_TRUE(selection->isEnabled());
+    selection->reject();
+    ASSERT_TRUE(w->isEnabled());
+    const QRect put(QPoint(40, 30), QSize(560, 380));
+    w->setGeometry(put);
+    ASSERT_TRUE(testutil::waitUntil([&] { return w->geometry() == put; }));
+
+    // Change Profile (the engine's request), and the next profile from the selection.
+    w->showProfilesDialog_SLOT();
+    ASSERT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(w->isVisible());
+    dialog->startProfile(QStringLiteral("MyMill"));
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->geometry(), put);
+    ASSERT_TRUE(testutil::waitUntil([&] { return selection->isVisible(); }, 60000))
+            << qPrintable(close.texts.join('\n'));
+    EXPECT_EQ(currentProfileName(), QStringLiteral("MyMill"));
+    EXPECT_FALSE(w->isEnabled()) << "the window takes no input before the choice";
+    EXPECT_TRUE(selection->isEnabled());
+    for (QAbstractButton *b : selection->findChildren<QAbstractButton *>())
+        EXPECT_TRUE(b->isEnabledTo(selection) ? b->isEnabled() : true) << qPrintable(b->text());
+    QPointer<QMessageBox> shownMeanwhile = new QMessageBox(QMessageBox::Warning, QStringLiteral("Warning"),
+                                                           QStringLiteral("screen file"), QMessageBox::Ok, w);
+    shownMeanwhile->setProperty("answered", true);
+    shownMeanwhile->show();
+    EXPECT_TRUE(shownMeanwhile->isEnabled());
+    QPointer<QDialog> disabledOnItsOwn = new QDialog(w);
+    disabledOnItsOwn->setEnabled(false);
+    disabledOnItsOwn->show();
+    EXPECT_FALSE(disabledOnItsOwn->isEnabled());
+    delete shownMeanwhile;
+    delete disabledOnItsOwn;
+    // Cancel gets out as before, and the window takes input.
+    QTest::keyClick(selection, Qt::Key_Escape);
+    EXPECT_FALSE(selection->isVisible());
+    EXPECT_TRUE(w->isEnabled());
+    EXPECT_EQ(w->geometry(), put);
+
+    // The check's script ends a moment after it has answered: the program's engine goes on to the
+    // next test with the planner free.
+    Engine *engine = Engine::getInstance();
+    const auto plannerFree = [engine] {
+        QString user;
+        QMetaObject::invokeMethod(
+                engine,
+                [&] {
+                    user = engine->getActManager()->plannerUserText(ActSource(ActSourceType::mainWindowCheckPython, 0));
+                },
+                Qt::BlockingQueuedConnection);
+        return user.isEmpty();
+    };
+    EXPECT_TRUE(testutil::waitUntil(plannerFree, 30000));
+    dialog.reset();
+    QApplication::setQuitOnLastWindowClosed(quitOnLast);
+    setCurrentProfileName(QString());
+}
+
+// The configuration password asked while an event loop nested in the prompt's wait runs (the
+// screen set-up after a connection processes events between its steps): the prompt deletes itself
+// once answered, and that deletion may run inside the nested loop, before the prompt's wait ends.
+// Made on the window's stack, the prompt was deleted there (the test program ended in a double
+// free); the answer given is the one taken.
+TEST(MainWindowPassword, APromptAnsweredInsideANestedEventLoopIsTakenAndGoesOnce)
+{
+    enginetest::EngineRig rig;
+    Engine *engine = rig.engine.get();
+    PasswordsManager *passwords = engine->getPasswordsManager();
+    ASSERT_NE(passwords, nullptr);
+    passwords->setPassword_SLOT(PASSWORD_CONFIGURATION, QStringLiteral("pw-9"));
+    MainWindow w(nullptr, engine);
+    w.show();
+    w.setEnabled(true);
+    const auto prompt = [] {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (auto *p = qobject_cast<AskPasswordDialog *>(top); p && p->isVisible())
+                return p;
+        }
+        return static_cast<AskPasswordDialog *>(nullptr);
+    };
+    struct Round
+    {
+        const char *entry;
+        bool opens;
+    } rounds[] = {{"pw-9", true}, {"wrong", false}};
+    for (const Round &round : rounds) {
+        SCOPED_TRACE(round.entry);
+        bool answered = false;
+        // The answer comes inside a loop that a call delivered in the prompt's wait runs itself.
+        QTimer::singleShot(0, &w, [&] {
+            QElapsedTimer nested;
+            nested.start();
+            qint64 answeredAt = -1;
+            // On for a while after the answer, as a set-up's steps go on.
+            while (nested.elapsed() < 30000 && (answeredAt < 0 || nested.elapsed() < answeredAt + 500)) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+                AskPasswordDialog *p = answered ? nullptr : prompt();
+                if (!p)
+                    continue;
+                answered = true;
+                answeredAt = nested.elapsed();
+                p->form().lePassword->setText(QLatin1String(round.entry));
+                QTimer::singleShot(0, p->form().bOk, &QAbstractButton::click);
+                if (!round.opens)
+                    QTimer::singleShot(100, p->form().bCancel, &QAbstractButton::click);
+            }
+        });
+        w.action(QStringLiteral("actionSettings"))->trigger();
+        EXPECT_TRUE(answered);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(prompt(), nullptr);
+        EXPECT_TRUE(w.findChildren<AskPasswordDialog *>().isEmpty()) << "a prompt was left behind";
+        ConfigWindow *settings = nullptr;
+        for (ConfigWindow *open : w.findChildren<ConfigWindow *>()) {
+            if (open->isVisible())
+                settings = open;
+        }
+        EXPECT_EQ(settings != nullptr, round.opens);
+        if (settings)
+            settings->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    if (MultiMessageBox *messages = w.messageCollector())
+        messages->close();
+}
+
 // A hand-edited configuration with numbers no setting can use: the start's load tells the operator
 // in the message collector, once, naming the file and each such setting with the value in use;
 // the controller selection follows as always.
@@ -684,30 +856,40 @@ TEST(MainWindowStart, AFailedPythonCheckSaysWhatFailedAndLeavesTheWindowUsable)
         QByteArray interpreter; // "@" stands for the data root
         QByteArray testScript;  // null: none
         QStringList said;       // what the one message says, "@" again the data root
+        bool chooseAnother;     // the message's one instruction is the menu entry that chooses one
     } cases[] = {
             {"named interpreter missing",
              "@/no-such-python",
              shippedTestScript(),
-             {"The Python interpreter was not found: @/no-such-python (named in @/python/pythonInstallationPath)."}},
-            {"empty path file", "", shippedTestScript(), {"The Python interpreter was not found: (none)"}},
-            {"not executable", plain.toUtf8(), shippedTestScript(), {"The Python interpreter was not found: " + plain}},
+             {"The Python interpreter was not found: @/no-such-python (named in @/python/pythonInstallationPath)."},
+             true},
+            {"empty path file", "", shippedTestScript(), {"The Python interpreter was not found: (none)"}, true},
+            {"not executable",
+             plain.toUtf8(),
+             shippedTestScript(),
+             {"The Python interpreter was not found: " + plain},
+             true},
             {"bare name not on the search path",
              "kestrin-no-such-python",
              shippedTestScript(),
-             {"The Python interpreter was not found: kestrin-no-such-python"}},
+             {"The Python interpreter was not found: kestrin-no-such-python"},
+             true},
             {"test script missing",
              interpreter,
              null,
-             {"The program's Python test script is missing: @/python/test.py."}},
+             {"The program's Python test script is missing: @/python/test.py.", "build or install it again."},
+             false},
             {"test script fails",
              interpreter,
              "import sys\nsys.exit(1)\n",
              {"The test script @/python/test.py ended with an error under the Python interpreter "
-              + QString::fromUtf8(interpreter)}},
+              + QString::fromUtf8(interpreter)},
+             true},
             {"interpreter never connects",
              silent.toUtf8(),
              shippedTestScript(),
-             {"The Python interpreter " + silent + " did not start the test script within 10 s"}},
+             {"The Python interpreter " + silent + " did not start the test script within 10 s", "Retry the check"},
+             true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -735,7 +917,12 @@ TEST(MainWindowStart, AFailedPythonCheckSaysWhatFailedAndLeavesTheWindowUsable)
             said.replace(QLatin1Char('@'), root.path());
             EXPECT_TRUE(close.texts.first().contains(said)) << qPrintable(close.texts.first());
         }
-        EXPECT_TRUE(close.texts.first().contains(QStringLiteral("Set python path"))) << qPrintable(close.texts.first());
+        // One way on, named as the menu names it: no second, general instruction after it.
+        const QString text = close.texts.first();
+        EXPECT_EQ(text.count(QStringLiteral("Configuration > Set Python Path")), c.chooseAnother ? 1 : 0)
+                << qPrintable(text);
+        EXPECT_FALSE(text.contains(QStringLiteral("Configure ->"), Qt::CaseInsensitive)) << qPrintable(text);
+        EXPECT_FALSE(text.contains(QStringLiteral("Python problem"))) << qPrintable(text);
         EXPECT_EQ(w.messageCollector(), nullptr) << "the engine's own warning of the check's act";
         // The profile's configuration was loaded before the check: it is in force meanwhile.
         EXPECT_EQ(rig.rec.configured, configured + 1);

@@ -258,7 +258,8 @@ TEST(PythonCheckAtStart, AMissingInterpreterFileGetsTheDefaultAndAFailureSaysWha
         EXPECT_EQ(boxes.boxes.size(), usable ? 0 : 1) << qPrintable(boxes.boxes.join('\n'));
         if (!usable) {
             const QString text = boxes.boxes.value(0);
-            EXPECT_GT(text.indexOf(QStringLiteral("Set python path")), text.indexOf(QLatin1Char('|')) + 1)
+            EXPECT_GT(text.indexOf(QStringLiteral("Configuration > Set Python Path")),
+                      text.indexOf(QLatin1Char('|')) + 1)
                     << qPrintable(text);
         }
     }
@@ -273,8 +274,7 @@ TEST(PythonCheckAtStart, AMissingInterpreterFileGetsTheDefaultAndAFailureSaysWha
                   QStringList{"Python|The Python interpreter was not found: /opt/elsewhere/python3 (named in "
                               + pythonInstallationPathFile()
                               + ").\nInstall Python 3, or choose its interpreter with Configuration > Set "
-                                "Python Path.\n\nPython problem. Set python path (Configure -> set python "
-                                "path)."});
+                                "Python Path."});
     }
     EXPECT_EQ(testutil::readFile(pythonInstallationPathFile()), QByteArray("/opt/elsewhere/python3"));
     closeCollector(window);

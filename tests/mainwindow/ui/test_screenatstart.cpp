@@ -150,11 +150,14 @@ TEST(ScreenAtStart, ARefusedScreenFileLeavesTheShippedDefaultScreenOnDisplayBefo
     EXPECT_EQ(r.messages().count(refused), 1);
     EXPECT_EQ(r.window->statusBarWidget()->screenText(), QStringLiteral("Screen: default"));
 
-    // A connection reads the profile again, with its refused screen: the default stays on display.
+    // A connection reads the profile again: the screen in force (the default, which took the
+    // refused one's place since the file was read) stays over the file's, on display, and the
+    // refused file is not tried and told again.
     ASSERT_TRUE(r.rig.connect());
-    ASSERT_TRUE(testutil::waitUntil([&] { return r.messages().count(refused) == 2; }, 30000))
-            << qPrintable(r.messages());
     ASSERT_TRUE(testutil::waitUntil([&] { return r.rootId() == shippedRoot; }, 30000));
+    QTest::qWait(200);
+    EXPECT_EQ(r.messages().count(refused), 1) << qPrintable(r.messages());
+    EXPECT_EQ(r.rig.engine->getScreenName(), QStringLiteral("default"));
     EXPECT_TRUE(StartRig::screenWidget(QStringLiteral("btnEstop"))->isVisible());
     ASSERT_TRUE(testutil::waitUntil(
             [&] { return r.window->statusBarWidget()->screenText() == QStringLiteral("Screen: default"); }, 30000));

@@ -11,9 +11,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QProcess>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -229,6 +233,87 @@ TEST(LateStateNotice, AnEditTakenAfterTheMachineLeftTheAllowedStatesIsRefused)
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     r.settleDevice();
+}
+
+// Outside E-stop a wheel turn over a settings page scrolls it, as over any disabled widget: the
+// refusal takes edits, not the wheel. Real turns through the X server (a synthetic wheel event is
+// never passed on to the parents), over a greyed combo box and a greyed field of the General
+// page: the page's scroll area scrolls and nothing is edited. Needs an X display with a window
+// manager (ctest SettingsWheelOnVirtualDisplay); skips offscreen.
+TEST(SettingsOnDisplay, AWheelTurnOverAGreyedPageScrollsIt)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !qEnvironmentVariableIsSet("KESTRIN_WINDOW_MANAGER"))
+        GTEST_SKIP() << "needs a window manager on a virtual display";
+    settingstest::Rig r;
+    Engine *e = r.engine();
+    auto *w = new ConfigWindow(nullptr, e);
+    w->show();
+    // Low enough that the General page scrolls.
+    w->resize(w->width(), 320);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    auto *scroll = w->findChild<QScrollArea *>(QStringLiteral("GeneralConfigWidgetScroll"));
+    ASSERT_NE(scroll, nullptr);
+    QScrollBar *bar = scroll->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 0; })) << "the page does not scroll at this height";
+    auto *combo = qobject_cast<QComboBox *>(findField(w, QStringLiteral("cbDefaultJOGMode")));
+    QWidget *fro = findField(w, QStringLiteral("edDefaultFRO"));
+    ASSERT_NE(combo, nullptr);
+    ASSERT_NE(fro, nullptr);
+    const int mode = combo->currentIndex();
+    QSignalSpy sent(e, &Engine::setDefaultJogMode_SIG);
+    ASSERT_TRUE(r.setState(Idle));
+    ASSERT_FALSE(combo->isEnabled());
+    QSignalSpy warnings(e, &Engine::warning_SIG);
+    for (QWidget *over : {static_cast<QWidget *>(combo), fro}) {
+        SCOPED_TRACE(qPrintable(over->objectName()));
+        scroll->ensureWidgetVisible(over);
+        bar->setValue(qMin(bar->value(), bar->maximum() - 1));
+        QTest::qWait(200);
+        const int before = bar->value();
+        const QPoint at = over->mapToGlobal(over->rect().center());
+        // Button 5: one notch of the wheel, down.
+        QProcess::execute(QStringLiteral("xdotool"),
+                          {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                           QStringLiteral("click"), QStringLiteral("5")});
+        EXPECT_TRUE(waitUntil([&] { return bar->value() > before; }, 10000)) << "still at " << bar->value();
+    }
+    EXPECT_EQ(combo->currentIndex(), mode);
+    EXPECT_EQ(sent.count(), 0);
+    EXPECT_EQ(warnings.count(), 0);
+    ASSERT_TRUE(r.setState(EStop));
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Before the state notice has greyed the page, a wheel turn over a part that takes the wheel (a
+// combo box) is an edit and refused with the part's warning, but not taken: it goes on to the
+// parents as over a greyed part, so the page scrolls all the same.
+TEST(LateStateNotice, AWheelTurnBeforeTheNoticeEditsNothingAndGoesOn)
+{
+    settingstest::Rig r;
+    Engine *e = r.engine();
+    GeneralConfigWidget page(nullptr, e);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    auto *combo = settingstest::child<QComboBox>(&page, "cbDefaultJOGMode");
+    ASSERT_NE(combo, nullptr);
+    const int mode = combo->currentIndex();
+    QSignalSpy sent(e, &Engine::setDefaultJogMode_SIG);
+    ASSERT_TRUE(r.setState(Idle, false));
+    ASSERT_TRUE(combo->isEnabled()); // the page does not know yet
+    QSignalSpy warnings(e, &Engine::warning_SIG);
+    const QPoint at = combo->rect().center();
+    QWheelEvent turn(QPointF(at), QPointF(combo->mapToGlobal(at)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(combo, &turn);
+    EXPECT_FALSE(turn.isAccepted()) << "the turn ends at the combo box, the page cannot scroll";
+    EXPECT_EQ(combo->currentIndex(), mode);
+    ASSERT_EQ(warnings.count(), 1);
+    EXPECT_EQ(warnings.first().first().toString(), QLatin1String(kNotEstop));
+    r.settleEngine();
+    EXPECT_EQ(sent.count(), 0);
+    EXPECT_FALSE(combo->isEnabled());
+    ASSERT_TRUE(r.setState(EStop));
 }
 
 // A field the operator typed into and left unfinished is ended by the disabling itself: the

@@ -185,9 +185,10 @@ TEST(MPGPage, UnboundAndWithoutAControllerThePageStillWorks)
     EXPECT_EQ(child<QLabel>(&page, "lbMPGInc1Units")->text(), QStringLiteral("Units"));
     page.mpgDefaultsClicked_SLOT(); // nothing to send to, no question
     page.setupWidget(r.facade());
-    // No controller: the increment reads 0.
-    EXPECT_EQ(child<QLineEdit>(&page, "edMPGIncrement_x1")->text(), QStringLiteral("0"));
-    EXPECT_EQ(child<QLineEdit>(&page, "edMPGIncrement_x100")->text(), QStringLiteral("0"));
+    // No controller: the page shows the increment the handwheel holds (read before any
+    // connection, as the profile's settings are; its own 0.001 here, no profile read).
+    EXPECT_EQ(child<QLineEdit>(&page, "edMPGIncrement_x1")->text(), QStringLiteral("0.001"));
+    EXPECT_EQ(child<QLineEdit>(&page, "edMPGIncrement_x100")->text(), QStringLiteral("0.1"));
     EXPECT_EQ(child<QCheckBox>(&page, "cbZerbinMPGEnable")->isChecked(), r.facade()->isMPGEnabled());
 }
 

@@ -16,10 +16,12 @@
 #include "params/params.h"
 #include "support/shippeddata.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -198,6 +200,75 @@ TEST(ConfigWindow, EscapeFromAFieldOfEveryPageClosesTheWindow)
         EXPECT_TRUE(guard.isNull()) << what;
         r.settleDevice();
     }
+}
+
+// Return in a field of any page ends that field's edit and nothing else: no button of the
+// window runs (the General page's "Set configuration password" was the dialog's default button and
+// opened its password dialog on every Return), no window opens and the window stays open. Every
+// text field of every page and of the pages inside them, on a connected controller (but the key
+// control page's, where Return is a key to assign).
+TEST(ConfigWindow, ReturnInAFieldOfEveryPageCommitsOnlyThatField)
+{
+    settingstest::Rig r;
+    ASSERT_TRUE(r.rig.connect()); // the Modules page has its kit and encoder tabs
+    auto *w = new ConfigWindow(nullptr, r.engine());
+    QPointer<ConfigWindow> guard(w);
+    QSignalSpy closed(w, &ConfigWindow::windowWillBeClosed_SIG);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    QApplication::setActiveWindow(w);
+    int clicks = 0;
+    QString clicked;
+    for (QAbstractButton *b : w->findChildren<QAbstractButton *>()) {
+        QObject::connect(b, &QAbstractButton::clicked, w, [&clicks, &clicked, b] {
+            ++clicks;
+            clicked = b->objectName() + QLatin1Char(' ') + b->text();
+        });
+    }
+    const QList<QWidget *> windowsBefore = QApplication::topLevelWidgets();
+    const auto openedWindow = [&]() -> QString {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (top->isVisible() && !windowsBefore.contains(top) && top->windowType() != Qt::ToolTip)
+                return QString::fromLatin1(top->metaObject()->className());
+        }
+        return QString();
+    };
+    QSignalSpy jogSpeed(r.engine(), &Engine::setDefaultJogSpeed_SIG);
+    int tried = 0;
+    for (int i = 0; i < w->tabWidget()->count(); ++i) {
+        QWidget *page = w->pages().at(i);
+        // Its fields take any chord, Return among them, as the key to assign.
+        if (w->tabWidget()->tabText(i) == QLatin1String("Key control"))
+            continue;
+        for (QLineEdit *field : page->findChildren<QLineEdit *>()) {
+            w->showPage(page);
+            bringToFront(field, page);
+            if (!field->isVisible() || !field->isEnabled() || field->isReadOnly())
+                continue;
+            const std::string what = w->tabWidget()->tabText(i).toStdString() + " " + field->objectName().toStdString();
+            field->setFocus();
+            ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == field; })) << what;
+            if (field->objectName() == QLatin1String("edDefaultJOGSpeed")) {
+                field->selectAll();
+                QTest::keyClicks(field, QStringLiteral("25"));
+            }
+            QTest::keyClick(field, Qt::Key_Return);
+            QTest::keyClick(field, Qt::Key_Enter, Qt::KeypadModifier);
+            ++tried;
+            EXPECT_EQ(clicks, 0) << what << ": clicked " << clicked.toStdString();
+            EXPECT_EQ(openedWindow(), QString()) << what;
+            EXPECT_EQ(closed.count(), 0) << what;
+            clicks = 0;
+            ASSERT_TRUE(guard) << what;
+        }
+    }
+    EXPECT_GT(tried, 40);
+    // The field's own edit is taken.
+    ASSERT_GE(jogSpeed.count(), 1);
+    EXPECT_FLOAT_EQ(jogSpeed.first().first().toFloat(), 25.0f);
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    r.settleDevice();
 }
 
 TEST(GeneralPage, DefaultsGoToTheEngineAndComeBackAsTheEngineKeepsThem)
