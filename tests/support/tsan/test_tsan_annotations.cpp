@@ -78,6 +78,8 @@ Q_SIGNALS:
     void text(const QString &text);
     void lines(const QStringList &lines);
     void record(const HandedRecord &record);
+    // moc adds a clone without the argument, which a connection by signature may name.
+    void counted(int count = 0);
 };
 
 // A sender whose disconnectNotify shows that a receiver's destructor has gone past the senders
@@ -105,6 +107,7 @@ public Q_SLOTS:
         handedBack = handedValue + 1;
         reachStage(1);
     }
+    void writeValue() { handedValue += 1; }
     void takeRecord(const HandedRecord &record)
     {
         handedBack = record.values[0] + record.values[3];
@@ -241,18 +244,66 @@ void lockHandover(const std::function<void()> &lockForWriter, const std::functio
 
 // A connection made in one thread is made before the slot runs in another: what the connecting
 // thread did before it connected happens before the call.
-void connectionBeforeDirectCall(const std::function<void(Emitter &, Receiver &)> &connect)
+void connectionBeforeDirectCall(
+        const std::function<void(Emitter &, Receiver &)> &connect,
+        const std::function<void(Emitter &)> &emitSignal = [](Emitter &e) { Q_EMIT e.ping(); })
 {
     Emitter emitter;
     Receiver receiver;
     std::thread emitting([&] {
         waitForStage(1);
-        Q_EMIT emitter.ping();
+        emitSignal(emitter);
     });
     handedValue = 1;
     connect(emitter, receiver);
     reachStage(1);
     emitting.join();
+}
+
+// Thread A writes, then connects a sender of its own into the receiver by signature; 200 ms later
+// the main thread, the receiver's and its sender's, calls into the receiver some other way (a
+// direct connection made before A started, a posted invokeMethod). Qt orders A's connect before
+// calls through A's connection only.
+void connectElsewhereBeforeCall(const std::function<void(Emitter &, Receiver &)> &call)
+{
+    Emitter emitter;
+    Receiver receiver;
+    QObject::connect(&emitter, SIGNAL(ping()), &receiver, SLOT(readValue()), Qt::DirectConnection);
+    std::thread a([&] {
+        handedValue = 1;
+        Emitter other;
+        QObject::connect(&other, SIGNAL(ping()), &receiver, SLOT(readValue()), Qt::DirectConnection);
+        reachStage(1);
+        // The other sender stays until the call is made.
+        waitForStage(3);
+    });
+    waitForStage(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    call(emitter, receiver);
+    reachStage(3);
+    a.join();
+}
+
+// A direct connection by signature called from two threads: thread A emits (the slot writes),
+// then connects a sender of its own into the receiver; 200 ms later the sender's thread emits (the
+// slot writes again). A's emission took the receiver's lock, but the sender's thread takes none.
+void directCallsAroundConnectElsewhere()
+{
+    Emitter emitter;
+    Receiver receiver;
+    QObject::connect(&emitter, SIGNAL(ping()), &receiver, SLOT(writeValue()), Qt::DirectConnection);
+    std::thread a([&] {
+        Q_EMIT emitter.ping();
+        Emitter other;
+        QObject::connect(&other, SIGNAL(ping()), &receiver, SLOT(readValue()), Qt::DirectConnection);
+        reachStage(1);
+        waitForStage(3);
+    });
+    waitForStage(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Q_EMIT emitter.ping();
+    reachStage(3);
+    a.join();
 }
 
 // A captured value whose destruction reads what the calls wrote.
@@ -533,6 +584,50 @@ const std::map<std::string, std::function<void()>> &cases()
                                           r.metaObject()->indexOfSlot("readValue()"), Qt::DirectConnection);
                  });
              }},
+            {"signature-connection-before-direct-call",
+             [] {
+                 connectionBeforeDirectCall([](Emitter &e, Receiver &r) {
+                     QObject::connect(&e, SIGNAL(ping()), &r, SLOT(readValue()), Qt::DirectConnection);
+                 });
+             }},
+            // Spelt as Qt finds them only once it has normalised them.
+            {"unnormalised-signature-connection-before-direct-call",
+             [] {
+                 connectionBeforeDirectCall(
+                         [](Emitter &e, Receiver &r) {
+                             QObject::connect(&e, SIGNAL(text(const QString &)), &r, SLOT(readValue()),
+                                              Qt::DirectConnection);
+                         },
+                         [](Emitter &e) { Q_EMIT e.text(QString()); });
+             }},
+            {"cloned-signal-connection-before-direct-call",
+             [] {
+                 connectionBeforeDirectCall(
+                         [](Emitter &e, Receiver &r) {
+                             QObject::connect(&e, SIGNAL(counted()), &r, SLOT(readValue()), Qt::DirectConnection);
+                         },
+                         [](Emitter &e) { Q_EMIT e.counted(); });
+             }},
+            {"connect-elsewhere-before-direct-call",
+             [] {
+                 connectElsewhereBeforeCall([](Emitter &e, Receiver &) { Q_EMIT e.ping(); });
+             }},
+            {"connect-elsewhere-before-posted-invoke",
+             [] {
+                 connectElsewhereBeforeCall([](Emitter &, Receiver &r) {
+                     QMetaObject::invokeMethod(&r, "readValue", Qt::QueuedConnection);
+                     QCoreApplication::sendPostedEvents(&r);
+                 });
+             }},
+            // An emission outside the sender's thread takes the receiver's lock, which A's connect took.
+            {"connect-elsewhere-before-direct-call-from-another-thread",
+             [] {
+                 connectElsewhereBeforeCall([](Emitter &e, Receiver &) {
+                     std::thread b([&e] { Q_EMIT e.ping(); });
+                     b.join();
+                 });
+             }},
+            {"direct-calls-around-connect-elsewhere", directCallsAroundConnectElsewhere},
             {"slot-destroyed-after-its-call", slotDestroyedAfterItsCall},
             {"queued-string-dropped-after-its-call",
              [] {
@@ -642,6 +737,13 @@ INSTANTIATE_TEST_SUITE_P(
                 CaseExpectation{"read-write-lock", false}, CaseExpectation{"semaphore", false},
                 CaseExpectation{"functor-connection-before-direct-call", false},
                 CaseExpectation{"index-connection-before-direct-call", false},
+                CaseExpectation{"signature-connection-before-direct-call", false},
+                CaseExpectation{"unnormalised-signature-connection-before-direct-call", false},
+                CaseExpectation{"cloned-signal-connection-before-direct-call", false},
+                CaseExpectation{"connect-elsewhere-before-direct-call", true},
+                CaseExpectation{"connect-elsewhere-before-posted-invoke", true},
+                CaseExpectation{"connect-elsewhere-before-direct-call-from-another-thread", false},
+                CaseExpectation{"direct-calls-around-connect-elsewhere", true},
                 CaseExpectation{"slot-destroyed-after-its-call", false},
                 CaseExpectation{"queued-string-dropped-after-its-call", false},
                 CaseExpectation{"queued-string-list-dropped-after-its-call", false},
