@@ -223,8 +223,7 @@ def main():
         env = app.user_env(display, home)
         if "TSAN_OPTIONS" not in env:
             raise SystemExit("TSAN_OPTIONS is not set: run scripts/tsan-soak.sh")
-        # user_env adds report_destroy_locked=0 (the program's end would hang in TSan's report of
-        # Xlib's display lock otherwise; see there).
+        # user_env has Mesa draw without rasterizer threads of its own (see there).
         env["TSAN_OPTIONS"] += ":log_path=" + os.path.join(out, "tsan")
         app.wait_for_product_ports()
         run = app.Program(display, program, env, home, out, "soak")

@@ -27,6 +27,7 @@
 #include <map>
 #include <memory>
 #include <ostream>
+#include <pthread.h>
 #include <string>
 #include <thread>
 
@@ -462,6 +463,18 @@ void poolTask()
     handedValue = handedBack;
 }
 
+// A mutex of the program's own destroyed while another thread holds it (that thread ends first,
+// so that the destroy cannot wait for it).
+void destroyedWhileLocked()
+{
+    auto *mutex = new pthread_mutex_t;
+    pthread_mutex_init(mutex, nullptr);
+    std::thread holder([mutex] { pthread_mutex_lock(mutex); });
+    holder.join();
+    pthread_mutex_destroy(mutex);
+    delete mutex;
+}
+
 const std::map<std::string, std::function<void()>> &cases()
 {
     static const std::map<std::string, std::function<void()>> all = {
@@ -654,6 +667,7 @@ const std::map<std::string, std::function<void()>> &cases()
             {"sender-freed-while-receiver-disconnects", senderFreedWhileReceiverDisconnects},
             {"thread-finish", threadFinish},
             {"pool-task", poolTask},
+            {"destroyed-while-locked", destroyedWhileLocked},
     };
     return all;
 }
@@ -721,6 +735,19 @@ TEST_P(QtOrderAnnotations, ReportOnlyWhatQtDoesNotOrder)
     const ChildRun plain = runCase(expectation.name, false);
     ASSERT_TRUE(plain.finished) << plain.errors.toStdString();
     EXPECT_TRUE(reportsRace(plain)) << plain.errors.toStdString();
+}
+
+// Xlib's destroy of its display lock goes past TSan's check (xlibdisplaylock.cpp); every other
+// destroy stays checked.
+TEST(MutexDestroyCheck, AMutexDestroyedWhileTakenIsReported)
+{
+    for (const bool annotated : {true, false}) {
+        const ChildRun run = runCase("destroyed-while-locked", annotated);
+        ASSERT_TRUE(run.finished) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(QLatin1String("WARNING: ThreadSanitizer: destroy of a locked mutex")))
+                << annotated << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(QLatin1String("destroyedWhileLocked"))) << run.errors.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
