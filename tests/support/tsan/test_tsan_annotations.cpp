@@ -203,7 +203,7 @@ void queuedHandover(const std::function<void(Emitter &, Receiver &)> &connect,
     waitForStage(1);
 }
 
-void emitQueued(Emitter &emitter, Receiver &)
+void emitPing(Emitter &emitter, Receiver &)
 {
     Q_EMIT emitter.ping();
 }
@@ -261,17 +261,19 @@ void connectionBeforeDirectCall(
     emitting.join();
 }
 
-// Thread A writes, then connects a sender of its own into the receiver by signature; 200 ms later
-// the main thread, the receiver's and its sender's, calls into the receiver some other way (a
-// direct connection made before A started, a posted invokeMethod). Qt orders A's connect before
-// calls through A's connection only.
-void connectElsewhereBeforeCall(const std::function<void(Emitter &, Receiver &)> &call)
+// Thread A does its part (a write, or an emission whose slot writes), then connects a sender of
+// its own into the receiver by signature; 200 ms later the main thread, the receiver's and its
+// sender's, calls into the receiver some other way (a direct connection made before A started, a
+// posted invokeMethod). Qt orders A's connect before calls through A's connection only, and an
+// emission in the sender's own thread takes no signal-slot lock that A's connect took.
+void connectElsewhereBeforeCall(const char *slot, const std::function<void(Emitter &)> &before,
+                                const std::function<void(Emitter &, Receiver &)> &call)
 {
     Emitter emitter;
     Receiver receiver;
-    QObject::connect(&emitter, SIGNAL(ping()), &receiver, SLOT(readValue()), Qt::DirectConnection);
+    QObject::connect(&emitter, SIGNAL(ping()), &receiver, slot, Qt::DirectConnection);
     std::thread a([&] {
-        handedValue = 1;
+        before(emitter);
         Emitter other;
         QObject::connect(&other, SIGNAL(ping()), &receiver, SLOT(readValue()), Qt::DirectConnection);
         reachStage(1);
@@ -285,26 +287,9 @@ void connectElsewhereBeforeCall(const std::function<void(Emitter &, Receiver &)>
     a.join();
 }
 
-// A direct connection by signature called from two threads: thread A emits (the slot writes),
-// then connects a sender of its own into the receiver; 200 ms later the sender's thread emits (the
-// slot writes again). A's emission took the receiver's lock, but the sender's thread takes none.
-void directCallsAroundConnectElsewhere()
+void writeBeforeConnect(Emitter &)
 {
-    Emitter emitter;
-    Receiver receiver;
-    QObject::connect(&emitter, SIGNAL(ping()), &receiver, SLOT(writeValue()), Qt::DirectConnection);
-    std::thread a([&] {
-        Q_EMIT emitter.ping();
-        Emitter other;
-        QObject::connect(&other, SIGNAL(ping()), &receiver, SLOT(readValue()), Qt::DirectConnection);
-        reachStage(1);
-        waitForStage(3);
-    });
-    waitForStage(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    Q_EMIT emitter.ping();
-    reachStage(3);
-    a.join();
+    handedValue = 1;
 }
 
 // A captured value whose destruction reads what the calls wrote.
@@ -484,7 +469,7 @@ const std::map<std::string, std::function<void()>> &cases()
              [] {
                  queuedHandover([](Emitter &e,
                                    Receiver &r) { QObject::connect(&e, &Emitter::ping, &r, [&r] { r.readValue(); }); },
-                                emitQueued);
+                                emitPing);
              }},
             {"queued-signature-connection",
              [] {
@@ -492,7 +477,7 @@ const std::map<std::string, std::function<void()>> &cases()
                          [](Emitter &e, Receiver &r) {
                              QObject::connect(&e, SIGNAL(ping()), &r, SLOT(readValue()), Qt::QueuedConnection);
                          },
-                         emitQueued);
+                         emitPing);
              }},
             {"queued-invoke-functor",
              [] {
@@ -532,7 +517,7 @@ const std::map<std::string, std::function<void()>> &cases()
                              QObject::connect(
                                      &e, &Emitter::ping, &r, [&r] { r.readValue(); }, Qt::BlockingQueuedConnection);
                          },
-                         emitQueued);
+                         emitPing);
              }},
             {"blocking-signature-connection",
              [] {
@@ -540,7 +525,7 @@ const std::map<std::string, std::function<void()>> &cases()
                          [](Emitter &e, Receiver &r) {
                              QObject::connect(&e, SIGNAL(ping()), &r, SLOT(readValue()), Qt::BlockingQueuedConnection);
                          },
-                         emitQueued);
+                         emitPing);
              }},
             {"blocking-invoke-functor",
              [] {
@@ -623,11 +608,11 @@ const std::map<std::string, std::function<void()>> &cases()
              }},
             {"connect-elsewhere-before-direct-call",
              [] {
-                 connectElsewhereBeforeCall([](Emitter &e, Receiver &) { Q_EMIT e.ping(); });
+                 connectElsewhereBeforeCall(SLOT(readValue()), writeBeforeConnect, emitPing);
              }},
             {"connect-elsewhere-before-posted-invoke",
              [] {
-                 connectElsewhereBeforeCall([](Emitter &, Receiver &r) {
+                 connectElsewhereBeforeCall(SLOT(readValue()), writeBeforeConnect, [](Emitter &, Receiver &r) {
                      QMetaObject::invokeMethod(&r, "readValue", Qt::QueuedConnection);
                      QCoreApplication::sendPostedEvents(&r);
                  });
@@ -635,12 +620,18 @@ const std::map<std::string, std::function<void()>> &cases()
             // An emission outside the sender's thread takes the receiver's lock, which A's connect took.
             {"connect-elsewhere-before-direct-call-from-another-thread",
              [] {
-                 connectElsewhereBeforeCall([](Emitter &e, Receiver &) {
+                 connectElsewhereBeforeCall(SLOT(readValue()), writeBeforeConnect, [](Emitter &e, Receiver &) {
                      std::thread b([&e] { Q_EMIT e.ping(); });
                      b.join();
                  });
              }},
-            {"direct-calls-around-connect-elsewhere", directCallsAroundConnectElsewhere},
+            // A direct connection called from two threads: A's emission writes in the slot, and so
+            // does the sender's thread's later one.
+            {"direct-calls-around-connect-elsewhere",
+             [] {
+                 connectElsewhereBeforeCall(
+                         SLOT(writeValue()), [](Emitter &e) { Q_EMIT e.ping(); }, emitPing);
+             }},
             {"slot-destroyed-after-its-call", slotDestroyedAfterItsCall},
             {"queued-string-dropped-after-its-call",
              [] {
