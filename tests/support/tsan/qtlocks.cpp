@@ -571,14 +571,16 @@ void acquireConnection(const QObject *sender, int signal, const QObject *receive
 // The emissions under way in this thread, innermost last, as Qt's begin callbacks report them.
 // A direct call is told apart from other calls of the same slot by the emission's argument array,
 // which Qt hands to the slot unchanged. An emission whose sender is deleted inside it gets no end
-// callback: an emission whose callback frame is at or below the current one has ended.
+// callback: an emission whose callback frame is at or below the current one has ended. The
+// sender's thread is noted as the emission begins, so that no call reads an ended emission's
+// sender.
 struct Emission
 {
     const QObject *sender;
     int signal;
     void **argv;
     const void *frame;
-    int inSenderThread; // -1 until a call needs to know
+    const QThread *senderThread;
 };
 constexpr int kEmissionsMax = 64;
 thread_local Emission emissions[kEmissionsMax];
@@ -597,7 +599,7 @@ void beginEmission(const QObject *sender, int signal, void **argv, const void *f
         std::memmove(emissions, emissions + 1, sizeof(Emission) * (kEmissionsMax - 1));
         --emissionCount;
     }
-    emissions[emissionCount++] = {sender, signal, argv, frame, -1};
+    emissions[emissionCount++] = {sender, signal, argv, frame, sender ? sender->thread() : nullptr};
 }
 
 void endEmission(const QObject *sender, int signal, const void *frame)
@@ -620,12 +622,11 @@ Emission *emissionCalling(void **argv)
     return nullptr;
 }
 
-// A direct call from an emission outside the sender's thread: Qt took the receiver's lock.
-void acquireReceiverLockOfDirectCall(Emission &emission, const QObject *receiver)
+// A direct call from an emission outside the sender's thread: Qt took the receiver's lock. (A
+// thread that Qt has not met before gets its adopted QThread here, as most of Qt's calls give it.)
+void acquireReceiverLockOfDirectCall(const Emission &emission, const QObject *receiver)
 {
-    if (emission.inSenderThread < 0)
-        emission.inSenderThread = emission.sender->thread() == QThread::currentThread() ? 1 : 0;
-    if (emission.inSenderThread == 0)
+    if (emission.senderThread != QThread::currentThread())
         __tsan_acquire(objectToken(receiver, SignalSlotLock));
 }
 
