@@ -294,13 +294,12 @@ def user_env(display, home, path=None):
     # (LeakSanitizer's fatal error ends it with 1); the unit suites check leaks.
     if "ASAN_OPTIONS" in env:
         env["ASAN_OPTIONS"] = env["ASAN_OPTIONS"] + ":detect_leaks=0"
-    # Under the thread sanitizer, report_destroy_locked=0: Xlib's display lock is given back, by
-    # tail calls, from the X11 platform plugin and libxcb, whose calls the suppressions leave
-    # unseen, so TSan holds it for still taken when Xlib destroys it at the program's end; and
-    # clang 14's runtime waits forever inside its report of that destroy, so the program would
-    # never end. The unit suites' own TSan runs keep the check.
+    # Under the thread sanitizer Mesa's software renderer draws without rasterizer threads of its
+    # own: they hand its work over under atomics inside Mesa, which TSan does not see
+    # (sanitizers/tsan.supp). Xlib's display lock, which TSan would hold for still taken as Xlib
+    # destroys it at the end, is passed over by tests/support/tsan/xlibdisplaylock.cpp.
     if "TSAN_OPTIONS" in env:
-        env["TSAN_OPTIONS"] = env["TSAN_OPTIONS"] + ":report_destroy_locked=0"
+        env["LP_NUM_THREADS"] = "0"
     return env
 
 

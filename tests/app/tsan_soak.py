@@ -3,7 +3,7 @@
 on the built-in simulator, so that the races between the program's threads show in TSan's reports.
 
 Run by scripts/tsan-soak.sh, on a virtual display with a window manager
-(tests/support/run-with-window-manager.sh): the program runs from a copy of its build folder, in a
+(tests/support/run-with-window-manager.sh) whose keys do not repeat: the program runs from a copy of its build folder, in a
 data root and a user account of its own, exactly as tests/app/startup_test.py starts it (whose
 helpers this driver uses). The template profile is started, the simulator chosen and connected,
 and the screen's E-stop button enables the machine. Then, each round:
@@ -22,6 +22,7 @@ when the program does not end with 0. Screenshots of every round's steps land in
 
 Usage: tsan_soak.py KESTRIN_BINARY OUTPUT_FOLDER [ROUNDS]
 """
+import ctypes
 import glob
 import os
 import shutil
@@ -57,6 +58,44 @@ class SharedDisplay(app.Display):
 
     def close(self):
         pass
+
+    def keys_unrepeated(self):
+        """Turns the server's auto-repeat off, as `xset r off` does. On a crowded machine xdotool's
+        key release can come later than the server's repeat delay, and a typed file name then comes
+        out with a letter repeated (the file dialog never takes it). The setting holds while a
+        client stays connected: the window manager does."""
+
+        class KeyboardControl(ctypes.Structure):
+            _fields_ = [(name, ctypes.c_int) for name in (
+                "key_click_percent", "bell_percent", "bell_pitch", "bell_duration", "led", "led_mode", "key",
+                "auto_repeat_mode")]
+
+        class KeyboardState(ctypes.Structure):
+            _fields_ = [("key_click_percent", ctypes.c_int), ("bell_percent", ctypes.c_int),
+                        ("bell_pitch", ctypes.c_uint), ("bell_duration", ctypes.c_uint), ("led_mask", ctypes.c_ulong),
+                        ("global_auto_repeat", ctypes.c_int), ("auto_repeats", ctypes.c_char * 32)]
+
+        auto_repeat_mode_mask, auto_repeat_off = 1 << 7, 0  # KBAutoRepeatMode, AutoRepeatModeOff
+        xlib = ctypes.CDLL("libX11.so.6")
+        xlib.XOpenDisplay.restype = ctypes.c_void_p
+        xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        xlib.XChangeKeyboardControl.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(KeyboardControl)]
+        xlib.XGetKeyboardControl.argtypes = [ctypes.c_void_p, ctypes.POINTER(KeyboardState)]
+        xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        connection = xlib.XOpenDisplay(self.name.encode())
+        if not connection:
+            raise AssertionError("cannot open display %s" % self.name)
+        try:
+            control = KeyboardControl(auto_repeat_mode=auto_repeat_off)
+            xlib.XChangeKeyboardControl(connection, auto_repeat_mode_mask, ctypes.byref(control))
+            xlib.XSync(connection, 0)
+            state = KeyboardState()
+            xlib.XGetKeyboardControl(connection, ctypes.byref(state))
+            if state.global_auto_repeat:
+                raise AssertionError("the display %s still repeats held keys" % self.name)
+        finally:
+            xlib.XCloseDisplay(connection)
 
 
 def zigzag(round_number):
@@ -213,6 +252,7 @@ def main():
         os.remove(old)
     work = tempfile.mkdtemp(prefix="kestrin-tsan-soak-")
     display = SharedDisplay()
+    display.keys_unrepeated()
     run = None
     code = None
     try:
@@ -223,8 +263,7 @@ def main():
         env = app.user_env(display, home)
         if "TSAN_OPTIONS" not in env:
             raise SystemExit("TSAN_OPTIONS is not set: run scripts/tsan-soak.sh")
-        # user_env adds report_destroy_locked=0 (the program's end would hang in TSan's report of
-        # Xlib's display lock otherwise; see there).
+        # user_env has Mesa draw without rasterizer threads of its own (see there).
         env["TSAN_OPTIONS"] += ":log_path=" + os.path.join(out, "tsan")
         app.wait_for_product_ports()
         run = app.Program(display, program, env, home, out, "soak")

@@ -7,6 +7,7 @@
 
 #include <QThread>
 #include <atomic>
+#include <memory>
 
 using namespace devicetest;
 
@@ -194,13 +195,16 @@ TEST(DeviceObject, IOSignalListsAndLookup)
 
 TEST(DeviceObject, NativeUnitsAndTheirText)
 {
+    // Made before the rig and destroyed after it: the device thread relays the last changes below
+    // after the checks, and Qt does not wait for a call in flight into a spy that goes.
+    std::unique_ptr<testutil::ThreadSafeSpy> units;
     Rig rig;
-    testutil::ThreadSafeSpy units(rig.facade, &DeviceDelegat::nativeUnitsChanged_SIG);
+    units = std::make_unique<testutil::ThreadSafeSpy>(rig.facade, &DeviceDelegat::nativeUnitsChanged_SIG);
     rig.facade->setNativeUnits(UNITS_INCH);
     rig.facade->setNativeUnits(UNITS_INCH);
-    EXPECT_TRUE(testutil::waitUntil([&] { return units.size() >= 1; }, 30000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return units->size() >= 1; }, 30000));
     QTest::qWait(20);
-    EXPECT_EQ(units.size(), 1);
+    EXPECT_EQ(units->size(), 1);
     struct Case
     {
         int units;

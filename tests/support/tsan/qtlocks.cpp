@@ -26,14 +26,18 @@
 //     has returned, releases the token of the thread whose stack holds the call's semaphore; that
 //     thread acquires its own token when its call returns. Only receivers of that thread's
 //     blocking calls ever release it, each while the thread waits.
-//   - Qt's signal-slot lock and a connection's reference counts: a connection is made before its
-//     slot runs (a functor or member-function slot's own token; for a connection by index or
-//     signature the receiver's, acquired as Qt calls or delivers into it), and every call of a
-//     functor slot ends before the slot's destruction, in whichever thread drops its last
-//     reference. A receiver's destructor calls disconnectNotify on each sender while it holds its
-//     own signal-slot lock, which the sender's destructor takes before the sender's memory is
-//     freed: disconnectNotify releases the sender's token, the end of the sender's QObject teardown
-//     acquires it (Qt's object-removal hook).
+//   - Qt's connections, signal-slot locks and a connection's reference counts: a connection is
+//     made before each call through it, and before no other call (a functor or member-function
+//     slot's own token; for a connection by index or signature a token of its own, acquired as Qt
+//     calls through it or delivers a call posted through it); a receiver's signal-slot lock, which
+//     every connect into or out of it takes, orders those connects before a direct call that an
+//     emission outside the sender's thread makes into it, the only call that takes it in the
+//     calling thread where this file sees it; every call of a functor slot ends before the slot's
+//     destruction, in whichever thread drops its last reference. A receiver's destructor calls
+//     disconnectNotify on each sender while it holds its own signal-slot lock, which the sender's
+//     destructor takes before the sender's memory is freed: disconnectNotify releases the
+//     sender's token, the end of the sender's QObject teardown acquires it (Qt's object-removal
+//     hook).
 //   - A QThread's finish before wait() returns true (released from the thread's storage clean-up,
 //     after its deferred deletes), a pooled runnable's start before its run and its end before
 //     QThreadPool::waitForDone, a future's report before a wait on it or its watcher's call-out.
@@ -46,6 +50,7 @@
 #include <QEvent>
 #include <QFutureInterfaceBase>
 #include <QFutureWatcherBase>
+#include <QMetaMethod>
 #include <QMetaObject>
 #include <QMetaType>
 #include <QMutex>
@@ -60,9 +65,11 @@
 #include <QWaitCondition>
 #include <array>
 #include <atomic>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <pthread.h>
 #include <sanitizer/allocator_interface.h>
@@ -174,7 +181,7 @@ void *objectToken(const void *object, int which)
 {
     return const_cast<char *>(static_cast<const char *>(object)) + which;
 }
-enum ObjectToken { SenderTeardown = 1, ThreadFinished = 2, PoolDone = 3, ConnectionMade = 4 };
+enum ObjectToken { SenderTeardown = 1, ThreadFinished = 2, PoolDone = 3, SignalSlotLock = 4 };
 
 // Qt's QAbstractMetaCallEvent and QMetaCallEvent (private headers of 5.15): the semaphore of a
 // blocking call, and the size of the block Qt allocates for a meta-call event.
@@ -216,6 +223,23 @@ __attribute__((no_sanitize("thread"))) MetaCallArguments argumentsOf(QEvent *eve
 {
     const auto *block = static_cast<MetaCallEventBlock *>(event);
     return {block->args, block->argCount};
+}
+
+// The connection a meta-call event was posted through: a connection by index or signature leaves
+// its sender, signal and method in it; a functor connection its slot object; an invokeMethod no
+// sender.
+struct MetaCallRoute
+{
+    const QObject *sender;
+    int signal;
+    int method;
+    bool slotObject;
+};
+
+__attribute__((no_sanitize("thread"))) MetaCallRoute routeOf(QEvent *event)
+{
+    const auto *block = static_cast<MetaCallEventBlock *>(event);
+    return {block->sender, block->signalId, block->methodOffset + block->methodRelative, block->slotObject != nullptr};
 }
 
 bool isSharedBuiltIn(int type)
@@ -368,6 +392,244 @@ char *blockingTokenOf(const void *stackAddress)
     return nullptr;
 }
 
+// ---- connections by index or signature, and Qt's signal-slot locks
+
+// Qt adds a connection to its sender's list under the signal-slot locks of the sender and the
+// receiver. An emission in the sender's own thread walks that list without any lock: a call made
+// there is ordered after the connect of its own connection, and after no other. An emission in
+// another thread takes the receiver's lock for each connection it walks (to read the receiver's
+// thread), so a direct call made there also comes after every earlier connect into or out of the
+// receiver. A queued emission takes the receiver's lock too, out of this file's sight (no
+// callback marks it): its call is ordered by its post alone. A posted or direct invokeMethod takes
+// no signal-slot lock. So a connect releases the lock tokens of both its objects and the token of
+// its connection; a call acquires the token of the connection it was made through, and a direct
+// call from an emission outside the sender's thread the receiver's lock token as well.
+//
+// A functor connection's slot object is its connection's token (AnnotatedSlot below). A
+// connection by index or signature is known by its sender, the signal (in Qt's numbering of the
+// sender's signals, -1 for all of them), its receiver and the receiver's method, which is all a
+// direct call's callback or a posted call's event tells; duplicate connections of the four share
+// a token. The tokens go when their sender or receiver does.
+struct ConnectionKey
+{
+    const QObject *sender;
+    int signal;
+    const QObject *receiver;
+    int method;
+    bool operator<(const ConnectionKey &other) const
+    {
+        return std::make_tuple(quintptr(sender), signal, quintptr(receiver), method)
+               < std::make_tuple(quintptr(other.sender), other.signal, quintptr(other.receiver), other.method);
+    }
+    bool operator==(const ConnectionKey &other) const
+    {
+        return sender == other.sender && signal == other.signal && receiver == other.receiver && method == other.method;
+    }
+};
+
+constexpr int kNoSignal = INT_MIN;
+
+// Qt's number of the signal with the given method index: the signals of each class come first
+// among its methods, so it counts the signals before it; a clone made for a default argument
+// stands for the signal it was cloned from, as Qt connects it.
+int signalNumberOf(const QMetaObject *meta, int methodIndex)
+{
+    if (methodIndex < 0)
+        return -1;
+    if (methodIndex >= meta->methodCount())
+        return kNoSignal;
+    int original = methodIndex;
+    while (original > 0 && (meta->method(original).attributes() & QMetaMethod::Cloned))
+        --original;
+    if (meta->method(original).methodType() != QMetaMethod::Signal)
+        return kNoSignal;
+    int number = 0;
+    for (int i = 0; i < original; ++i) {
+        if (meta->method(i).methodType() == QMetaMethod::Signal)
+            ++number;
+    }
+    return number;
+}
+
+// A member as SIGNAL() and SLOT() spell it (a code digit, then the signature), looked up as
+// QObject::connect does: as written, then normalised.
+int methodIndexOf(const QMetaObject *meta, const char *member)
+{
+    if (!member || !*member)
+        return -1;
+    const int code = (member[0] - '0') & 0x3;
+    const char *signature = member + 1;
+    const auto find = [meta, code](const char *text) {
+        return code == QSIGNAL_CODE ? meta->indexOfSignal(text) : code == QSLOT_CODE ? meta->indexOfSlot(text) : -1;
+    };
+    const int index = find(signature);
+    return index >= 0 ? index : find(QMetaObject::normalizedSignature(signature).constData());
+}
+
+// The tokens' table, its lock and its memory hidden from TSan: every connect and call takes the
+// lock, which would order them all.
+extern "C" void AnnotateIgnoreSyncBegin(const char *file, int line);
+extern "C" void AnnotateIgnoreSyncEnd(const char *file, int line);
+extern "C" void __tsan_ignore_thread_begin();
+extern "C" void __tsan_ignore_thread_end();
+
+class UnseenByTsan
+{
+public:
+    UnseenByTsan()
+    {
+        __tsan_ignore_thread_begin();
+        AnnotateIgnoreSyncBegin(__FILE__, __LINE__);
+    }
+    ~UnseenByTsan()
+    {
+        AnnotateIgnoreSyncEnd(__FILE__, __LINE__);
+        __tsan_ignore_thread_end();
+    }
+    UnseenByTsan(const UnseenByTsan &) = delete;
+    UnseenByTsan &operator=(const UnseenByTsan &) = delete;
+};
+
+class ConnectionTokens
+{
+public:
+    // The token of a connection being made.
+    void *made(const ConnectionKey &key)
+    {
+        UnseenByTsan unseen;
+        std::lock_guard<std::mutex> lock(m_lock);
+        const auto inserted = m_tokens.emplace(key, 0);
+        if (inserted.second)
+            m_byReceiver.emplace(key.receiver, key);
+        return &inserted.first->second;
+    }
+
+    // The token of a connection that is called, if it was made through a wrapper here.
+    void *find(const ConnectionKey &key)
+    {
+        UnseenByTsan unseen;
+        std::lock_guard<std::mutex> lock(m_lock);
+        const auto found = m_tokens.find(key);
+        return found == m_tokens.end() ? nullptr : &found->second;
+    }
+
+    // An object's teardown: its connections' tokens go with it, and TSan forgets their orders as
+    // their memory is freed.
+    void forget(const QObject *object)
+    {
+        UnseenByTsan unseen;
+        std::lock_guard<std::mutex> lock(m_lock);
+        auto sent = m_tokens.lower_bound({object, INT_MIN, nullptr, INT_MIN});
+        while (sent != m_tokens.end() && sent->first.sender == object) {
+            const auto others = m_byReceiver.equal_range(sent->first.receiver);
+            for (auto other = others.first; other != others.second; ++other) {
+                if (other->second == sent->first) {
+                    m_byReceiver.erase(other);
+                    break;
+                }
+            }
+            sent = m_tokens.erase(sent);
+        }
+        const auto received = m_byReceiver.equal_range(object);
+        for (auto entry = received.first; entry != received.second; ++entry)
+            m_tokens.erase(entry->second);
+        m_byReceiver.erase(received.first, received.second);
+    }
+
+private:
+    std::mutex m_lock;
+    std::map<ConnectionKey, char> m_tokens;
+    std::multimap<const QObject *, ConnectionKey> m_byReceiver;
+};
+
+// Made with the hooks (at start-up, before any thread), never destroyed: objects end after the
+// static destructors too.
+ConnectionTokens *connectionTokens = nullptr;
+
+void releaseConnect(const QObject *sender, const QObject *receiver, int signal, int method)
+{
+    __tsan_release(objectToken(sender, SignalSlotLock));
+    __tsan_release(objectToken(receiver, SignalSlotLock));
+    if (connectionTokens && signal != kNoSignal && method >= 0)
+        __tsan_release(connectionTokens->made({sender, signal, receiver, method}));
+}
+
+// A call through a connection by index or signature; a connection to all of a sender's signals
+// serves each of them.
+void acquireConnection(const QObject *sender, int signal, const QObject *receiver, int method)
+{
+    if (!connectionTokens)
+        return;
+    if (void *token = connectionTokens->find({sender, signal, receiver, method}))
+        __tsan_acquire(token);
+    if (signal != -1) {
+        if (void *token = connectionTokens->find({sender, -1, receiver, method}))
+            __tsan_acquire(token);
+    }
+}
+
+// The emissions under way in this thread, innermost last, as Qt's begin callbacks report them.
+// A direct call is told apart from other calls of the same slot by the emission's argument array,
+// which Qt hands to the slot unchanged. An emission whose sender is deleted inside it gets no end
+// callback: an emission whose callback frame is at or below the current one has ended. The
+// sender's thread is noted as the emission begins, so that no call reads an ended emission's
+// sender.
+struct Emission
+{
+    const QObject *sender;
+    int signal;
+    void **argv;
+    const void *frame;
+    const QThread *senderThread;
+};
+constexpr int kEmissionsMax = 64;
+thread_local Emission emissions[kEmissionsMax];
+thread_local int emissionCount = 0;
+
+void dropEndedEmissions(const void *frame)
+{
+    while (emissionCount > 0 && std::less_equal<const void *>()(emissions[emissionCount - 1].frame, frame))
+        --emissionCount;
+}
+
+void beginEmission(const QObject *sender, int signal, void **argv, const void *frame)
+{
+    dropEndedEmissions(frame);
+    if (emissionCount == kEmissionsMax) {
+        std::memmove(emissions, emissions + 1, sizeof(Emission) * (kEmissionsMax - 1));
+        --emissionCount;
+    }
+    emissions[emissionCount++] = {sender, signal, argv, frame, sender ? sender->thread() : nullptr};
+}
+
+void endEmission(const QObject *sender, int signal, const void *frame)
+{
+    dropEndedEmissions(frame);
+    for (int i = emissionCount - 1; i >= 0; --i) {
+        if (emissions[i].sender == sender && emissions[i].signal == signal) {
+            emissionCount = i;
+            break;
+        }
+    }
+}
+
+Emission *emissionCalling(void **argv)
+{
+    for (int i = emissionCount - 1; i >= 0; --i) {
+        if (emissions[i].argv == argv)
+            return &emissions[i];
+    }
+    return nullptr;
+}
+
+// A direct call from an emission outside the sender's thread: Qt took the receiver's lock. (A
+// thread that Qt has not met before gets its adopted QThread here, as most of Qt's calls give it.)
+void acquireReceiverLockOfDirectCall(const Emission &emission, const QObject *receiver)
+{
+    if (emission.senderThread != QThread::currentThread())
+        __tsan_acquire(objectToken(receiver, SignalSlotLock));
+}
+
 // ---- posts Qt makes on the program's behalf
 
 // While a thread is inside a signal emission or an invokeMethod, a block of a meta-call event's
@@ -488,25 +750,32 @@ constexpr int kSavedDepthsMax = 64;
 thread_local PostDepths savedDepths[kSavedDepthsMax];
 thread_local int savedDepthCount = 0;
 
-void onSignalBegin(QObject *, int, void **)
+void onSignalBegin(QObject *sender, int signal, void **argv)
 {
     threadRecord();
     acquireOwnBlockingToken();
     ++postDepths.emission;
+    beginEmission(sender, signal, argv, __builtin_frame_address(0));
 }
 
-void onSignalEnd(QObject *, int)
+void onSignalEnd(QObject *sender, int signal)
 {
     if (postDepths.emission > 0)
         --postDepths.emission;
+    endEmission(sender, signal, __builtin_frame_address(0));
     acquireOwnBlockingToken();
 }
 
-void onSlotBegin(QObject *receiver, int, void **)
+// A direct call through a connection by index or signature.
+void onSlotBegin(QObject *receiver, int method, void **argv)
 {
     acquireOwnBlockingToken();
-    if (receiver)
-        __tsan_acquire(objectToken(receiver, ConnectionMade));
+    if (receiver) {
+        if (Emission *emission = emissionCalling(argv)) {
+            acquireConnection(emission->sender, emission->signal, receiver, method);
+            acquireReceiverLockOfDirectCall(*emission, receiver);
+        }
+    }
     if (savedDepthCount < kSavedDepthsMax)
         savedDepths[savedDepthCount] = postDepths;
     ++savedDepthCount;
@@ -543,7 +812,9 @@ bool onEventNotify(void **data)
     }
     if (type != QEvent::MetaCall)
         return false;
-    __tsan_acquire(objectToken(receiver, ConnectionMade));
+    const MetaCallRoute route = routeOf(event);
+    if (route.sender && !route.slotObject)
+        acquireConnection(route.sender, route.signal, receiver, route.method);
     acquireArgumentCopies(event);
     QSemaphore *semaphore = blockingSemaphoreOf(event);
     SharedArgumentCounts shared;
@@ -573,6 +844,8 @@ bool onEventNotify(void **data)
 void onRemoveQObject(QObject *object)
 {
     __tsan_acquire(objectToken(object, SenderTeardown));
+    if (connectionTokens)
+        connectionTokens->forget(object);
 }
 
 constexpr int kRemoveQObjectHook = 4; // QHooks::RemoveQObject
@@ -580,6 +853,7 @@ constexpr int kRemoveQObjectHook = 4; // QHooks::RemoveQObject
 [[maybe_unused]] const bool installed = [] {
     if (!annotating)
         return false;
+    connectionTokens = new ConnectionTokens;
     __sanitizer_install_malloc_and_free_hooks(&onAllocation, &onFree);
     static QSignalSpyCallbackSet callbacks = {&onSignalBegin, &onSlotBegin, &onSignalEnd, &onSlotEnd};
     qt_register_signal_spy_callbacks(&callbacks);
@@ -621,6 +895,10 @@ private:
             delete self;
             break;
         case 1: {
+            if (receiver) {
+                if (Emission *emission = emissionCalling(args))
+                    acquireReceiverLockOfDirectCall(*emission, receiver);
+            }
             {
                 DirectCallScope scope;
                 self->m_inner->call(receiver, args);
@@ -967,8 +1245,10 @@ void __wrap__ZN11QMetaObject8activateEP7QObjectPKS_iPPv(QObject *sender, const Q
                                                         void **argv)
 {
     const int depth = postDepths.emission;
+    const int emissionsBefore = emissionCount;
     __real__ZN11QMetaObject8activateEP7QObjectPKS_iPPv(sender, meta, index, argv);
     postDepths.emission = depth;
+    emissionCount = std::min(emissionCount, emissionsBefore);
     if (annotating)
         acquireOwnBlockingToken();
 }
@@ -978,30 +1258,35 @@ __wrap__ZN7QObject11connectImplEPKS_PPvS1_S3_PN9QtPrivate15QSlotObjectBaseEN2Qt1
         const QObject *sender, void **signal, const QObject *receiver, void **slotPtr, QtPrivate::QSlotObjectBase *slot,
         Qt::ConnectionType type, const int *types, const QMetaObject *senderMetaObject)
 {
+    if (annotating && sender && receiver)
+        releaseConnect(sender, receiver, kNoSignal, -1);
     if (slot && annotating)
         slot = new AnnotatedSlot(slot);
     return __real__ZN7QObject11connectImplEPKS_PPvS1_S3_PN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPKiPK11QMetaObject(
             sender, signal, receiver, slotPtr, slot, type, types, senderMetaObject);
 }
 
-// Connections by index (the spies' kind) and by signature: the receiver is reached through its
-// meta-call, so the receiver stands for the connection: what the connecting thread did before it
-// connected happens before the receiver's slots run through a connection (Qt reports those calls,
-// see onSlotBegin, or delivers them as meta-call events). Only connects release this token.
+// Connections by index (the spies' kind) and by signature: what the connecting thread did before
+// it connected happens before each call through the connection (Qt reports the direct ones, see
+// onSlotBegin, and delivers the others as meta-call events that name it).
 QMetaObject::Connection __wrap__ZN11QMetaObject7connectEPK7QObjectiS2_iiPi(const QObject *sender, int signalIndex,
                                                                            const QObject *receiver, int methodIndex,
                                                                            int type, int *types)
 {
-    if (annotating && receiver)
-        __tsan_release(objectToken(receiver, ConnectionMade));
+    if (annotating && sender && receiver)
+        releaseConnect(sender, receiver, signalNumberOf(sender->metaObject(), signalIndex), methodIndex);
     return __real__ZN11QMetaObject7connectEPK7QObjectiS2_iiPi(sender, signalIndex, receiver, methodIndex, type, types);
 }
 
 QMetaObject::Connection __wrap__ZN7QObject7connectEPKS_PKcS1_S3_N2Qt14ConnectionTypeE(
         const QObject *sender, const char *signal, const QObject *receiver, const char *method, Qt::ConnectionType type)
 {
-    if (annotating && receiver)
-        __tsan_release(objectToken(receiver, ConnectionMade));
+    if (annotating && sender && receiver && signal && method) {
+        const QMetaObject *senderMeta = sender->metaObject();
+        const int signalIndex = methodIndexOf(senderMeta, signal);
+        releaseConnect(sender, receiver, signalIndex < 0 ? kNoSignal : signalNumberOf(senderMeta, signalIndex),
+                       methodIndexOf(receiver->metaObject(), method));
+    }
     return __real__ZN7QObject7connectEPKS_PKcS1_S3_N2Qt14ConnectionTypeE(sender, signal, receiver, method, type);
 }
 

@@ -27,6 +27,7 @@
 #include <map>
 #include <memory>
 #include <ostream>
+#include <pthread.h>
 #include <string>
 #include <thread>
 
@@ -78,6 +79,8 @@ Q_SIGNALS:
     void text(const QString &text);
     void lines(const QStringList &lines);
     void record(const HandedRecord &record);
+    // moc adds a clone without the argument, which a connection by signature may name.
+    void counted(int count = 0);
 };
 
 // A sender whose disconnectNotify shows that a receiver's destructor has gone past the senders
@@ -105,6 +108,7 @@ public Q_SLOTS:
         handedBack = handedValue + 1;
         reachStage(1);
     }
+    void writeValue() { handedValue += 1; }
     void takeRecord(const HandedRecord &record)
     {
         handedBack = record.values[0] + record.values[3];
@@ -199,7 +203,7 @@ void queuedHandover(const std::function<void(Emitter &, Receiver &)> &connect,
     waitForStage(1);
 }
 
-void emitQueued(Emitter &emitter, Receiver &)
+void emitPing(Emitter &emitter, Receiver &)
 {
     Q_EMIT emitter.ping();
 }
@@ -241,18 +245,51 @@ void lockHandover(const std::function<void()> &lockForWriter, const std::functio
 
 // A connection made in one thread is made before the slot runs in another: what the connecting
 // thread did before it connected happens before the call.
-void connectionBeforeDirectCall(const std::function<void(Emitter &, Receiver &)> &connect)
+void connectionBeforeDirectCall(
+        const std::function<void(Emitter &, Receiver &)> &connect,
+        const std::function<void(Emitter &)> &emitSignal = [](Emitter &e) { Q_EMIT e.ping(); })
 {
     Emitter emitter;
     Receiver receiver;
     std::thread emitting([&] {
         waitForStage(1);
-        Q_EMIT emitter.ping();
+        emitSignal(emitter);
     });
     handedValue = 1;
     connect(emitter, receiver);
     reachStage(1);
     emitting.join();
+}
+
+// Thread A does its part (a write, or an emission whose slot writes), then connects a sender of
+// its own into the receiver by signature; 200 ms later the main thread, the receiver's and its
+// sender's, calls into the receiver some other way (a direct connection made before A started, a
+// posted invokeMethod). Qt orders A's connect before calls through A's connection only, and an
+// emission in the sender's own thread takes no signal-slot lock that A's connect took.
+void connectElsewhereBeforeCall(const char *slot, const std::function<void(Emitter &)> &before,
+                                const std::function<void(Emitter &, Receiver &)> &call)
+{
+    Emitter emitter;
+    Receiver receiver;
+    QObject::connect(&emitter, SIGNAL(ping()), &receiver, slot, Qt::DirectConnection);
+    std::thread a([&] {
+        before(emitter);
+        Emitter other;
+        QObject::connect(&other, SIGNAL(ping()), &receiver, SLOT(readValue()), Qt::DirectConnection);
+        reachStage(1);
+        // The other sender stays until the call is made.
+        waitForStage(3);
+    });
+    waitForStage(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    call(emitter, receiver);
+    reachStage(3);
+    a.join();
+}
+
+void writeBeforeConnect(Emitter &)
+{
+    handedValue = 1;
 }
 
 // A captured value whose destruction reads what the calls wrote.
@@ -411,6 +448,18 @@ void poolTask()
     handedValue = handedBack;
 }
 
+// A mutex of the program's own destroyed while another thread holds it (that thread ends first,
+// so that the destroy cannot wait for it).
+void destroyedWhileLocked()
+{
+    auto *mutex = new pthread_mutex_t;
+    pthread_mutex_init(mutex, nullptr);
+    std::thread holder([mutex] { pthread_mutex_lock(mutex); });
+    holder.join();
+    pthread_mutex_destroy(mutex);
+    delete mutex;
+}
+
 const std::map<std::string, std::function<void()>> &cases()
 {
     static const std::map<std::string, std::function<void()>> all = {
@@ -420,7 +469,7 @@ const std::map<std::string, std::function<void()>> &cases()
              [] {
                  queuedHandover([](Emitter &e,
                                    Receiver &r) { QObject::connect(&e, &Emitter::ping, &r, [&r] { r.readValue(); }); },
-                                emitQueued);
+                                emitPing);
              }},
             {"queued-signature-connection",
              [] {
@@ -428,7 +477,7 @@ const std::map<std::string, std::function<void()>> &cases()
                          [](Emitter &e, Receiver &r) {
                              QObject::connect(&e, SIGNAL(ping()), &r, SLOT(readValue()), Qt::QueuedConnection);
                          },
-                         emitQueued);
+                         emitPing);
              }},
             {"queued-invoke-functor",
              [] {
@@ -468,7 +517,7 @@ const std::map<std::string, std::function<void()>> &cases()
                              QObject::connect(
                                      &e, &Emitter::ping, &r, [&r] { r.readValue(); }, Qt::BlockingQueuedConnection);
                          },
-                         emitQueued);
+                         emitPing);
              }},
             {"blocking-signature-connection",
              [] {
@@ -476,7 +525,7 @@ const std::map<std::string, std::function<void()>> &cases()
                          [](Emitter &e, Receiver &r) {
                              QObject::connect(&e, SIGNAL(ping()), &r, SLOT(readValue()), Qt::BlockingQueuedConnection);
                          },
-                         emitQueued);
+                         emitPing);
              }},
             {"blocking-invoke-functor",
              [] {
@@ -533,6 +582,56 @@ const std::map<std::string, std::function<void()>> &cases()
                                           r.metaObject()->indexOfSlot("readValue()"), Qt::DirectConnection);
                  });
              }},
+            {"signature-connection-before-direct-call",
+             [] {
+                 connectionBeforeDirectCall([](Emitter &e, Receiver &r) {
+                     QObject::connect(&e, SIGNAL(ping()), &r, SLOT(readValue()), Qt::DirectConnection);
+                 });
+             }},
+            // Spelt as Qt finds them only once it has normalised them.
+            {"unnormalised-signature-connection-before-direct-call",
+             [] {
+                 connectionBeforeDirectCall(
+                         [](Emitter &e, Receiver &r) {
+                             QObject::connect(&e, SIGNAL(text(const QString &)), &r, SLOT(readValue()),
+                                              Qt::DirectConnection);
+                         },
+                         [](Emitter &e) { Q_EMIT e.text(QString()); });
+             }},
+            {"cloned-signal-connection-before-direct-call",
+             [] {
+                 connectionBeforeDirectCall(
+                         [](Emitter &e, Receiver &r) {
+                             QObject::connect(&e, SIGNAL(counted()), &r, SLOT(readValue()), Qt::DirectConnection);
+                         },
+                         [](Emitter &e) { Q_EMIT e.counted(); });
+             }},
+            {"connect-elsewhere-before-direct-call",
+             [] {
+                 connectElsewhereBeforeCall(SLOT(readValue()), writeBeforeConnect, emitPing);
+             }},
+            {"connect-elsewhere-before-posted-invoke",
+             [] {
+                 connectElsewhereBeforeCall(SLOT(readValue()), writeBeforeConnect, [](Emitter &, Receiver &r) {
+                     QMetaObject::invokeMethod(&r, "readValue", Qt::QueuedConnection);
+                     QCoreApplication::sendPostedEvents(&r);
+                 });
+             }},
+            // An emission outside the sender's thread takes the receiver's lock, which A's connect took.
+            {"connect-elsewhere-before-direct-call-from-another-thread",
+             [] {
+                 connectElsewhereBeforeCall(SLOT(readValue()), writeBeforeConnect, [](Emitter &e, Receiver &) {
+                     std::thread b([&e] { Q_EMIT e.ping(); });
+                     b.join();
+                 });
+             }},
+            // A direct connection called from two threads: A's emission writes in the slot, and so
+            // does the sender's thread's later one.
+            {"direct-calls-around-connect-elsewhere",
+             [] {
+                 connectElsewhereBeforeCall(
+                         SLOT(writeValue()), [](Emitter &e) { Q_EMIT e.ping(); }, emitPing);
+             }},
             {"slot-destroyed-after-its-call", slotDestroyedAfterItsCall},
             {"queued-string-dropped-after-its-call",
              [] {
@@ -559,6 +658,7 @@ const std::map<std::string, std::function<void()>> &cases()
             {"sender-freed-while-receiver-disconnects", senderFreedWhileReceiverDisconnects},
             {"thread-finish", threadFinish},
             {"pool-task", poolTask},
+            {"destroyed-while-locked", destroyedWhileLocked},
     };
     return all;
 }
@@ -628,6 +728,19 @@ TEST_P(QtOrderAnnotations, ReportOnlyWhatQtDoesNotOrder)
     EXPECT_TRUE(reportsRace(plain)) << plain.errors.toStdString();
 }
 
+// Xlib's destroy of its display lock goes past TSan's check (xlibdisplaylock.cpp); every other
+// destroy stays checked.
+TEST(MutexDestroyCheck, AMutexDestroyedWhileTakenIsReported)
+{
+    for (const bool annotated : {true, false}) {
+        const ChildRun run = runCase("destroyed-while-locked", annotated);
+        ASSERT_TRUE(run.finished) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(QLatin1String("WARNING: ThreadSanitizer: destroy of a locked mutex")))
+                << annotated << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(QLatin1String("destroyedWhileLocked"))) << run.errors.toStdString();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
         Cases, QtOrderAnnotations,
         ::testing::Values(
@@ -642,6 +755,13 @@ INSTANTIATE_TEST_SUITE_P(
                 CaseExpectation{"read-write-lock", false}, CaseExpectation{"semaphore", false},
                 CaseExpectation{"functor-connection-before-direct-call", false},
                 CaseExpectation{"index-connection-before-direct-call", false},
+                CaseExpectation{"signature-connection-before-direct-call", false},
+                CaseExpectation{"unnormalised-signature-connection-before-direct-call", false},
+                CaseExpectation{"cloned-signal-connection-before-direct-call", false},
+                CaseExpectation{"connect-elsewhere-before-direct-call", true},
+                CaseExpectation{"connect-elsewhere-before-posted-invoke", true},
+                CaseExpectation{"connect-elsewhere-before-direct-call-from-another-thread", false},
+                CaseExpectation{"direct-calls-around-connect-elsewhere", true},
                 CaseExpectation{"slot-destroyed-after-its-call", false},
                 CaseExpectation{"queued-string-dropped-after-its-call", false},
                 CaseExpectation{"queued-string-list-dropped-after-its-call", false},
