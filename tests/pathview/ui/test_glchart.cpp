@@ -9,6 +9,7 @@
 #include "pathview/chartdialog.h"
 #include "pathview/chartmaths.h"
 #include "pathview/glchart.h"
+#include "support/threadsafespy.h"
 #include "tester/graphdata.h"
 
 #include <gtest/gtest.h>
@@ -391,7 +392,8 @@ TEST(ChartGL, TesterChartDialogShowsTheRunAndItsLimits)
             },
             30000));
     Engine *engine = rig.engine.get();
-    QSignalSpy finished(engine, &Engine::generatingTestPointsFinished_SIG);
+    // The engine's thread emits the end: a spy that records under a lock.
+    testutil::ThreadSafeSpy finished(engine, &Engine::generatingTestPointsFinished_SIG);
     QMetaObject::invokeMethod(engine, "makeGraphTest_SLOT", Qt::QueuedConnection);
     ASSERT_TRUE(testutil::waitUntil(
             [&] { return !finished.isEmpty() && finished.last().at(0).value<TestType>() == TestPlanner; }, 60000));
