@@ -2,6 +2,7 @@
 #include "tester/executedpoints.h"
 
 #include "base/heaptrim.h"
+#include "base/threadpriority.h"
 #include "config/colorpalettes.h"
 #include "config/datapaths.h"
 #include "pathview/glwidgetmanager.h"
@@ -21,7 +22,6 @@
 #include <QOpenGLTexture>
 #include <QSignalBlocker>
 #include <QWheelEvent>
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -378,7 +378,8 @@ bool SimGLWidget::startRebuild()
     const int number = ++m_buildNumber;
     auto cancel = std::make_shared<std::atomic<bool>>(false);
     m_buildCancel = cancel;
-    m_buildTask = QtConcurrent::run(QThreadPool::globalInstance(), [this, number, cancel, segments, points]() mutable {
+    // Below the window's thread, which draws meanwhile.
+    auto build = [this, number, cancel, segments, points]() mutable {
         m_rebuildHold.pass();
         auto groups = std::make_shared<pathgeometry::PathGroups>();
         const bool complete = groups->build(
@@ -404,7 +405,8 @@ bool SimGLWidget::startRebuild()
             QMetaObject::invokeMethod(
                     this, [this, number, groups, complete] { finishRebuild(number, groups, complete); },
                     Qt::QueuedConnection);
-    });
+    };
+    m_buildTask = runLowered(std::move(build));
     return true;
 }
 
