@@ -56,6 +56,8 @@ SimGLWidget::SimGLWidget(const SegmentList *segments, const QList<Vector3> *exec
 
     connect(&m_updateTimer, &QTimer::timeout, this, &SimGLWidget::updateTimeout_SLOT);
     m_updateTimer.start(15);
+    m_frameClock.start();
+    connect(this, &QOpenGLWidget::frameSwapped, this, &SimGLWidget::frameShown);
 
     setStandardView(0);
 
@@ -548,10 +550,33 @@ void SimGLWidget::updateTimeout_SLOT()
         }
         m_needsRepaint = true;
     }
-    if (m_needsRepaint) {
+    if (m_needsRepaint && frameDue()) {
         update();
         m_needsRepaint = false;
+        m_frameAskedAt = m_frameClock.elapsed();
     }
+}
+
+bool SimGLWidget::frameDue()
+{
+    constexpr qint64 kOperatedMs = 500;
+    // A frame whose end was never told (the window hidden meanwhile) holds nothing up for long.
+    constexpr qint64 kFrameLostMs = 2000;
+    const qint64 now = m_frameClock.elapsed();
+    if (m_operatedAt >= 0 && now - m_operatedAt < kOperatedMs)
+        return true;
+    if (m_frameAskedAt >= 0 && now - m_frameAskedAt < kFrameLostMs)
+        return false;
+    return now >= m_nextFrameAt;
+}
+
+void SimGLWidget::frameShown()
+{
+    if (m_frameAskedAt < 0)
+        return;
+    const qint64 now = m_frameClock.elapsed();
+    m_nextFrameAt = now + (now - m_frameAskedAt);
+    m_frameAskedAt = -1;
 }
 
 void SimGLWidget::setLaserImage_SLOT(double width, double height)
@@ -1025,6 +1050,7 @@ void SimGLWidget::mouseMoveEvent(QMouseEvent *event)
     }
     m_lastPos = event->pos();
     m_needsRepaint = true;
+    m_operatedAt = m_frameClock.elapsed();
 }
 
 void SimGLWidget::mouseReleaseEvent(QMouseEvent *event)
@@ -1038,6 +1064,7 @@ void SimGLWidget::mouseDoubleClickEvent(QMouseEvent *)
     setStandardView(m_standardView);
     m_camera.updateEyePosition();
     m_needsRepaint = true;
+    m_operatedAt = m_frameClock.elapsed();
 }
 
 void SimGLWidget::wheelEvent(QWheelEvent *event)
@@ -1045,6 +1072,7 @@ void SimGLWidget::wheelEvent(QWheelEvent *event)
     event->accept();
     m_camera.wheel(event->angleDelta().y());
     m_needsRepaint = true;
+    m_operatedAt = m_frameClock.elapsed();
 }
 
 void SimGLWidget::changeEvent(QEvent *event)
