@@ -1,13 +1,13 @@
-"""How late a window's thread takes the operator's input, measured from outside through the X server.
+"""How late a window's thread answers the operator's input, measured from outside through the X server.
 
-Every probe moves the pointer over the window with the XTEST extension (a real pointer event, as
-a hand on the mouse makes it) and sends the window a _NET_WM_PING right behind it. The window's
-thread answers the ping when it takes the X events queued before it, the pointer's among them, so
-the time from the probe to the answer is the delay an input event met in the window. A thread that
-takes input only in turns of its own event loop (not in a nested loop that leaves input out)
-answers late, however many timers and queued calls it runs meanwhile.
+A probe clicks the window with the XTEST extension (real pointer and button events, as a hand on
+the mouse makes them) and reads the screen's pixels back until the click's visible effect is
+there: the time from the press to the changed pixel is what the operator waits for, whatever the
+window's thread does meanwhile (nested event loops that leave input out, long slots, a paint that
+does not reach the screen). Also: the frames a view puts on the screen (the X server's damage
+reports) and a drag that rotates a view.
 
-Uses libX11 and libXtst through ctypes (no Python X module needed).
+Uses libX11, libXtst and libXdamage through ctypes (no Python X module needed).
 """
 import ctypes
 import ctypes.util
@@ -17,35 +17,23 @@ import time
 _X11 = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11") or "libX11.so.6")
 _XTST = ctypes.cdll.LoadLibrary(ctypes.util.find_library("Xtst") or "libXtst.so.6")
 _XDAMAGE = ctypes.cdll.LoadLibrary(ctypes.util.find_library("Xdamage") or "libXdamage.so.1")
-
-_ClientMessage = 33
-_StructureNotifyMask = 1 << 17
-_SubstructureRedirectMask = 1 << 20
-
-
-class _ClientMessageEvent(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                ("format", ctypes.c_int), ("l", ctypes.c_long * 5)]
+# The probe, the frame recorder and the drag each use a display connection of their own from a
+# thread of their own, at the same time: Xlib's shared state needs its locks.
+_X11.XInitThreads()
 
 
 class _XEvent(ctypes.Union):
-    _fields_ = [("type", ctypes.c_int), ("xclient", _ClientMessageEvent), ("pad", ctypes.c_long * 24)]
+    _fields_ = [("type", ctypes.c_int), ("pad", ctypes.c_long * 24)]
 
 
 _X11.XOpenDisplay.restype = ctypes.c_void_p
 _X11.XOpenDisplay.argtypes = [ctypes.c_char_p]
 _X11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-_X11.XInternAtom.restype = ctypes.c_ulong
-_X11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
 _X11.XDefaultRootWindow.restype = ctypes.c_ulong
 _X11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-_X11.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
-_X11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(_XEvent)]
 _X11.XFlush.argtypes = [ctypes.c_void_p]
 _X11.XPending.argtypes = [ctypes.c_void_p]
 _X11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.POINTER(_XEvent)]
-_X11.XConnectionNumber.argtypes = [ctypes.c_void_p]
 _XTST.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_ulong]
 _XTST.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
 
@@ -155,32 +143,140 @@ def drag(display_name, start, seconds, step=(3, 1), interval=0.01, button=1):
         _X11.XCloseDisplay(dpy)
 
 
-class InputDelayProbe:
-    """Probes one window every `interval` seconds from its own thread until stopped.
+class _XImage(ctypes.Structure):
+    # The leading fields of Xlib's XImage, up to the pixel layout (the functions after them are not read).
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int), ("format", ctypes.c_int),
+                ("data", ctypes.POINTER(ctypes.c_ubyte)), ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
+                ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int),
+                ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
 
-    `points` are the screen positions the pointer alternates between (inside the window, where a
-    move changes nothing the test depends on). Each answered probe is (sent, delay) in
-    time.monotonic() seconds; a probe still unanswered when the probe stops counts with the time it
-    has waited."""
 
-    def __init__(self, display_name, window, points, interval=0.1):
+_ZPixmap = 2
+_AllPlanes = 0xFFFFFFFF
+_X11.XGetImage.restype = ctypes.POINTER(_XImage)
+_X11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
+                           ctypes.c_ulong, ctypes.c_int]
+_X11.XFree.argtypes = [ctypes.c_void_p]
+_X11.XTranslateCoordinates.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                       ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int),
+                                       ctypes.POINTER(ctypes.c_ulong)]
+
+
+def _pixel(dpy, root, x, y):
+    """The colour of one pixel of the screen as the X server holds it (bytes of the pixel value)."""
+    image = _X11.XGetImage(dpy, root, int(x), int(y), 1, 1, _AllPlanes, _ZPixmap)
+    if not image:
+        return None
+    try:
+        size = max(1, image.contents.bits_per_pixel // 8)
+        return bytes(image.contents.data[:size])
+    finally:
+        _X11.XFree(ctypes.cast(image.contents.data, ctypes.c_void_p))
+        _X11.XFree(ctypes.cast(image, ctypes.c_void_p))
+
+
+def window_origin(display_name, window):
+    """Where the window's own (0, 0) stands on the screen (inside a window manager's frame)."""
+    dpy = _X11.XOpenDisplay(display_name.encode())
+    if not dpy:
+        raise RuntimeError("cannot open the display")
+    try:
+        x, y, child = ctypes.c_int(), ctypes.c_int(), ctypes.c_ulong()
+        _X11.XTranslateCoordinates(dpy, int(window), _X11.XDefaultRootWindow(dpy), 0, 0, ctypes.byref(x),
+                                   ctypes.byref(y), ctypes.byref(child))
+        return (x.value, y.value)
+    finally:
+        _X11.XCloseDisplay(dpy)
+
+
+class ClickProbe:
+    """Times the window's answer to real clicks: from the button's press to its effect on the screen.
+
+    `targets` are two points of the window (its own coordinates), each inside an item of a view
+    whose selection a click moves and which nothing else changes (two cells of a table): the item
+    clicked is painted in the selection's colour. The probe clicks them by turns with XTEST (the
+    pointer moved there, the button pressed and released, as a hand on the mouse does) and reads
+    the clicked point's pixel from the X server until it shows the selection's colour, which
+    `calibrate` learns on the idle window. The delay is the press to the first read that shows it,
+    so it holds everything between a hand and the screen: the X server's delivery, the window
+    thread's wait for its turn, its handling of the press and the paint that reaches the screen.
+
+    A click is sent `interval` seconds after the one before showed (or ran out at `timeout`, then
+    counted unanswered with its wait); the pixel is read every `poll` seconds. Each probe is
+    (sent, delay, slack) in time.monotonic() seconds, `slack` the longest gap between two reads of
+    its wait (how late this probe itself may have seen the change on a busy machine)."""
+
+    def __init__(self, display_name, window, targets, interval=0.25, poll=0.002, timeout=5.0):
         self._display_name = display_name.encode()
         self._window = int(window)
-        self._points = points
+        self._targets = list(targets)
         self._interval = interval
+        self._poll = poll
+        self.timeout = timeout
         self._stop = threading.Event()
+        self._paused = threading.Event()
+        self._idle = threading.Event()
+        self._idle.set()
         self._thread = None
+        self._selected = None
         self.probes = []
         self.unanswered = []
         self.error = None
-        # Off while something else moves the pointer (a drag): the pings alone then time the
-        # window's answer to that input.
-        self.move_pointer = True
+
+    def _open(self):
+        dpy = _X11.XOpenDisplay(self._display_name)
+        if not dpy:
+            raise RuntimeError("cannot open the display")
+        root = _X11.XDefaultRootWindow(dpy)
+        points = []
+        for x, y in self._targets:
+            rx, ry, child = ctypes.c_int(), ctypes.c_int(), ctypes.c_ulong()
+            _X11.XTranslateCoordinates(dpy, self._window, root, int(x), int(y), ctypes.byref(rx), ctypes.byref(ry),
+                                       ctypes.byref(child))
+            points.append((rx.value, ry.value))
+        return dpy, root, points
+
+    @staticmethod
+    def _click(dpy, point):
+        _XTST.XTestFakeMotionEvent(dpy, -1, point[0], point[1], 0)
+        _XTST.XTestFakeButtonEvent(dpy, 1, 1, 0)
+        _XTST.XTestFakeButtonEvent(dpy, 1, 0, 0)
+        _X11.XFlush(dpy)
+
+    def calibrate(self, settle=1.0):
+        """Clicks the second target, then the first, on the idle window and keeps the colour the
+        first then shows (the selection's) and the second's (an item not selected); they must
+        differ. The probe's first click goes to the second target."""
+        dpy, root, points = self._open()
+        try:
+            self._click(dpy, points[1])
+            time.sleep(settle)
+            self._click(dpy, points[0])
+            time.sleep(settle)
+            self._selected = _pixel(dpy, root, *points[0])
+            other = _pixel(dpy, root, *points[1])
+        finally:
+            _X11.XCloseDisplay(dpy)
+        if self._selected is None or self._selected == other:
+            raise RuntimeError("a click on the probe's targets changes nothing on the screen (%r, %r)"
+                               % (self._selected, other))
+        return self
 
     def start(self):
+        if self._selected is None:
+            self.calibrate()
         self._thread = threading.Thread(target=self._run, daemon=True)
         self._thread.start()
         return self
+
+    def pause(self):
+        """No click after the one under way, which is waited for: the pointer and the button are
+        the script's own until `resume` (typing into a dialog, the menu's clicks)."""
+        self._paused.set()
+        self._idle.wait(self.timeout + 1)
+
+    def resume(self):
+        self._paused.clear()
 
     def stop(self):
         self._stop.set()
@@ -189,59 +285,56 @@ class InputDelayProbe:
         return self
 
     def delays_between(self, t0, t1):
-        """Delays of the probes sent from t0 to t1, the unanswered ones with their wait so far."""
-        return [d for s, d in self.probes + self.unanswered if t0 <= s <= t1]
+        """Delays of the clicks sent from t0 to t1, the unanswered ones with their wait."""
+        return [d for s, d, _ in self.probes + self.unanswered if t0 <= s <= t1]
+
+    def probes_between(self, t0, t1):
+        return sorted(p for p in self.probes + self.unanswered if t0 <= p[0] <= t1)
 
     def _run(self):
-        dpy = _X11.XOpenDisplay(self._display_name)
-        if not dpy:
-            self.error = "cannot open the display"
+        try:
+            dpy, root, points = self._open()
+        except RuntimeError as e:
+            self.error = str(e)
             return
         try:
-            protocols = _X11.XInternAtom(dpy, b"WM_PROTOCOLS", 0)
-            ping = _X11.XInternAtom(dpy, b"_NET_WM_PING", 0)
-            root = _X11.XDefaultRootWindow(dpy)
-            # The window answers on the root window with these masks: a client that selects
-            # StructureNotify there receives it.
-            _X11.XSelectInput(dpy, root, _StructureNotifyMask)
-            pending = {}
-            serial = 0
-            event = _XEvent()
-            next_probe = time.monotonic()
+            turn = 1
             while not self._stop.is_set():
-                now = time.monotonic()
-                if now >= next_probe:
-                    serial += 1
-                    if self.move_pointer:
-                        x, y = self._points[serial % len(self._points)]
-                        _XTST.XTestFakeMotionEvent(dpy, -1, int(x), int(y), 0)
-                    out = _XEvent()
-                    out.xclient.type = _ClientMessage
-                    out.xclient.window = self._window
-                    out.xclient.message_type = protocols
-                    out.xclient.format = 32
-                    out.xclient.l[0] = ping
-                    out.xclient.l[1] = serial  # stands in for the timestamp; the answer carries it back
-                    out.xclient.l[2] = self._window
-                    _X11.XSendEvent(dpy, self._window, 0, 0, ctypes.byref(out))
-                    _X11.XFlush(dpy)
-                    pending[serial] = time.monotonic()
-                    next_probe += self._interval
-                    if next_probe < now:
-                        next_probe = now + self._interval
-                while _X11.XPending(dpy) > 0:
-                    _X11.XNextEvent(dpy, ctypes.byref(event))
-                    if event.type != _ClientMessage or event.xclient.message_type != protocols:
-                        continue
-                    if event.xclient.l[0] != ping:
-                        continue
-                    sent = pending.pop(int(event.xclient.l[1]), None)
-                    if sent is not None:
-                        self.probes.append((sent, time.monotonic() - sent))
-                time.sleep(0.002)
-            end = time.monotonic()
-            self.unanswered = [(s, end - s) for s in pending.values()]
+                if self._paused.is_set():
+                    time.sleep(0.01)
+                    continue
+                self._idle.clear()
+                if self._paused.is_set():
+                    self._idle.set()
+                    continue
+                point = points[turn % len(points)]
+                sent = time.monotonic()
+                self._click(dpy, point)
+                last_read = sent
+                slack = 0.0
+                shown = None
+                while not self._stop.is_set():
+                    colour = _pixel(dpy, root, *point)
+                    now = time.monotonic()
+                    slack = max(slack, now - last_read)
+                    last_read = now
+                    if colour == self._selected:
+                        shown = now
+                        break
+                    if now - sent > self.timeout:
+                        break
+                    time.sleep(self._poll)
+                if shown is not None:
+                    self.probes.append((sent, shown - sent, slack))
+                else:
+                    self.unanswered.append((sent, time.monotonic() - sent, slack))
+                turn += 1
+                self._idle.set()
+                end = time.monotonic() + self._interval
+                while time.monotonic() < end and not self._stop.is_set():
+                    time.sleep(0.01)
         finally:
+            self._idle.set()
             _X11.XCloseDisplay(dpy)
 
 

@@ -21,6 +21,7 @@ The program file is the 300,000-line surfacing program that bench_interpreter wr
 KESTRIN_BENCH_PROGRAMS=<folder> build/bin/bench_interpreter.
 """
 import argparse
+import contextlib
 import hashlib
 import os
 import shlex
@@ -38,6 +39,15 @@ import inputdelay  # noqa: E402  (the main window's delay for input, measured th
 # the display's coordinates: the path view and the G-code list (without their frames).
 VIEW_AREA = (20, 70, 780, 342)
 LIST_AREA = (20, 430, 770, 230)
+# The same screen's buttons and the two cells the click probe selects by turns (the X column of the
+# offset table's first two rows, above their text), in the main window's own coordinates with a
+# window manager's frame around it.
+START_BUTTON = (877, 330)
+STOP_BUTTON = (1180, 330)
+ESTOP_BUTTON = (1281, 330)
+CLICK_TARGETS = ((969, 626), (969, 657))
+# The offset table with its headers, which show the selected cell's row and column too.
+OFFSET_TABLE = (818, 600, 522, 102)
 TICK = os.sysconf("SC_CLK_TCK")
 
 
@@ -52,6 +62,15 @@ class ExistingDisplay(st.Display):
         pass
 
 
+def cores_list(text):
+    """The cores of a list as taskset -c takes it (0,1 or 12-13)."""
+    cores = set()
+    for part in text.split(","):
+        first, _, last = part.partition("-")
+        cores.update(range(int(first), int(last or first) + 1))
+    return cores
+
+
 def status(pid):
     values = {}
     with open("/proc/%d/status" % pid) as f:
@@ -62,19 +81,41 @@ def status(pid):
     return values
 
 
-def thread_times(pid):
-    """Processor time (s) of every thread: {tid: (name, seconds)}."""
-    times = {}
+def thread_stats(pid):
+    """Every thread's stat line: {tid: (name, the fields after the name)}."""
+    stats = {}
     for tid in os.listdir("/proc/%d/task" % pid):
         try:
             with open("/proc/%d/task/%s/stat" % (pid, tid)) as f:
                 stat = f.read()
         except OSError:
             continue
-        name = stat[stat.index("(") + 1:stat.rindex(")")]
-        fields = stat[stat.rindex(")") + 2:].split()
-        times[int(tid)] = (name, (int(fields[11]) + int(fields[12])) / TICK)
-    return times
+        stats[int(tid)] = (stat[stat.index("(") + 1:stat.rindex(")")], stat[stat.rindex(")") + 2:].split())
+    return stats
+
+
+def thread_times(pid):
+    """Processor time (s) of every thread: {tid: (name, seconds)}."""
+    return {tid: (name, (int(fields[11]) + int(fields[12])) / TICK)
+            for tid, (name, fields) in thread_stats(pid).items()}
+
+
+_POLICIES = {0: "", 1: "fifo", 2: "rr", 3: "batch", 5: "idle"}
+
+
+def thread_classes(pid):
+    """How each thread is scheduled, as the kernel holds it: {tid: "nice 19", "rr 5", "idle" or ""
+    for the ordinary class at nice 0}."""
+    classes = {}
+    for tid, (_, fields) in thread_stats(pid).items():
+        nice, rt, policy = int(fields[16]), int(fields[37]), int(fields[38])
+        text = _POLICIES.get(policy, str(policy))
+        if policy in (1, 2):
+            text += " %d" % rt
+        elif policy != 5 and nice != 0:
+            text = (text + " nice %d" % nice).strip()
+        classes[tid] = text
+    return classes
 
 
 def process_time(pid):
@@ -98,13 +139,31 @@ def area_hash(xwd, area):
     return digest.hexdigest()
 
 
-def open_program(display, kestrin, main_window, program, view_area, list_area, settle, probe=None):
+def screen_hash(xwd, left_out):
+    """The whole screen's picture but the area `left_out` (x, y, w, h, or None): what the click
+    probe changes is no change of the program's."""
+    if left_out is None:
+        return hashlib.sha1(xwd).hexdigest()
+    rows, step = st.xwd_pixels(xwd)
+    x, y, w, h = left_out
+    digest = hashlib.sha1()
+    for n, row in enumerate(rows):
+        if y <= n < y + h:
+            digest.update(row[:x * step])
+            digest.update(row[(x + w) * step:])
+        else:
+            digest.update(row)
+    return digest.hexdigest()
+
+
+def open_program(display, kestrin, main_window, program, view_area, list_area, settle, probe=None, probe_area=None):
     """File > Open of the program, watched until the screen has been still for `settle` seconds
-    after the progress window went. Returns the moments (time.monotonic()) the figures need."""
-    # The probe leaves the pointer to the clicks and the typing into the file dialog.
+    after the progress window went (the click probe's area, `probe_area`, left out). Returns the
+    moments (time.monotonic()) the figures need."""
+    # The probe leaves the pointer to the menu's clicks and the typing into the file dialog, and
+    # clicks again once the dialog has gone (a click meanwhile would meet the modal dialog).
     if probe is not None:
-        probe.move_pointer = False
-        time.sleep(0.2)
+        probe.pause()
     display.click(main_window, 18, 10)  # "File"
     display.click(main_window, 47, 36)  # "Open"
     opener = st.wait_for(lambda: kestrin.window("^Open file$"), st.TIMEOUT, "the file dialog")
@@ -116,8 +175,6 @@ def open_program(display, kestrin, main_window, program, view_area, list_area, s
     # dialog stays open with no load under way, Return is pressed again and the time restarts.
     display.press(opener, "Return")
     chosen = time.monotonic()
-    if probe is not None:
-        probe.move_pointer = True
     # Watch the screen, the progress window and the GUI thread until the screen has been still
     # for the settle time after the progress window went.
     samples = []
@@ -134,7 +191,7 @@ def open_program(display, kestrin, main_window, program, view_area, list_area, s
         xwd = grab(display)
         h_view = area_hash(xwd, view_area) if view_area[2] else None
         h_list = area_hash(xwd, list_area) if list_area[2] else None
-        h_screen = hashlib.sha1(xwd).hexdigest()
+        h_screen = screen_hash(xwd, probe_area)
         progress_window = kestrin.window("^Operation Progress$")
         progress = progress_window is not None
         if progress and bars_moved is None:
@@ -152,14 +209,12 @@ def open_program(display, kestrin, main_window, program, view_area, list_area, s
             dialog = kestrin.window("^Open file$")
             if dialog is None:
                 dialog_gone = now
+                if probe is not None:
+                    probe.resume()
         if dialog_gone is None and progress_seen is None and not progress and now - chosen > 1.5:
             if dialog is not None:
-                if probe is not None:
-                    probe.move_pointer = False
                 display.press(dialog, "Return")
                 chosen = time.monotonic()
-                if probe is not None:
-                    probe.move_pointer = True
                 continue
         if progress and progress_seen is None:
             progress_seen = now
@@ -207,19 +262,19 @@ def open_program(display, kestrin, main_window, program, view_area, list_area, s
             "sample_ms": 1000 * (samples[-1] - samples[0]) / max(1, len(samples) - 1)}
 
 
-def rotation_frames(display, kestrin, main_window, view_area, seconds, probe):
+def rotation_frames(display, main_window, origin, view_area, seconds, probe):
     """The path view rotated by a left drag over it: the time from one frame to the next as the
     window puts the view's pictures on the screen (the X server's damage reports of the view's
-    area), and the window's delay for input meanwhile."""
+    area), which is the window's answer to the drag's input; the click probe waits meanwhile."""
     x, y, w, h = view_area
     recorder = inputdelay.FrameRecorder(display.name, main_window, view_area).start()
     if probe is not None:
-        probe.move_pointer = False
+        probe.pause()
     started = time.monotonic()
-    inputdelay.drag(display.name, (x + w // 3, y + h // 2), seconds)
+    inputdelay.drag(display.name, (origin[0] + x + w // 3, origin[1] + y + h // 2), seconds)
     ended = time.monotonic()
     if probe is not None:
-        probe.move_pointer = True
+        probe.resume()
     time.sleep(0.5)
     recorder.stop()
     if recorder.error:
@@ -235,11 +290,6 @@ def rotation_frames(display, kestrin, main_window, view_area, seconds, probe):
     print("rotation by a left drag over the path view for %.0f s: %d frames (%.1f a second); frame to frame median "
           "%.1f ms, 95th percentile %.1f ms, longest %.1f ms"
           % (seconds, len(frames), len(frames) / max(1e-9, ended - started - 0.5), at(0.5), at(0.95), at(1.0)))
-    if probe is not None:
-        n, med, p95, largest = inputdelay.summary(probe.delays_between(started, ended))
-        if n:
-            print("  input delay of the main window during the rotation (%d probes): median %.0f ms, 95th "
-                  "percentile %.0f ms, largest %.0f ms" % (n, 1000 * med, 1000 * p95, 1000 * largest))
 
 
 def quit_program(display, main_window, kestrin):
@@ -268,6 +318,137 @@ def end_program(kestrin, link, work):
     shutil.rmtree(work, ignore_errors=True)
 
 
+def report_clicks(probe, t0, t1, what, zero):
+    """The clicks sent from t0 to t1: how long each took to show, the late ones by the time they
+    were sent (seconds from `zero`)."""
+    probes = probe.probes_between(t0, t1)
+    if not probes:
+        print("  no click answered %s" % what)
+        return
+    n, median, p95, largest = inputdelay.summary([d for _, d, _ in probes])
+    over = [p for p in probes if p[1] > 0.5]
+    unanswered = [p for p in probe.unanswered if t0 <= p[0] <= t1]
+    print("  clicks %s (%d): press to the click shown on the screen median %.0f ms, 95th percentile %.0f ms, "
+          "largest %.0f ms; over 500 ms: %d; not shown within %.0f s: %d; the probe's longest gap between reads "
+          "%.0f ms" % (what, n, 1000 * median, 1000 * p95, 1000 * largest, len(over), probe.timeout,
+                       len(unanswered), 1000 * max(g for _, _, g in probes)))
+    late = [(sent - zero, delay) for sent, delay, _ in probes if delay > 0.25]
+    if late:
+        print("  clicks over 250 ms (sent at, delay): " + ", ".join("%.1f s: %.0f ms" % (t, 1000 * d)
+                                                                     for t, d in late))
+
+
+def print_thread_times(pid, before, after, busy=None, since=None):
+    """Processor time by thread name (and how the threads are scheduled, when not as ordinary
+    threads: "idle", a real-time class, a nice value)."""
+    by_name = {}
+    classes = thread_classes(pid)
+    for tid, (name, secs) in after.items():
+        spent = secs - before.get(tid, (name, 0.0))[1]
+        key = "GUI (main thread)" if tid == pid else name
+        if classes.get(tid):
+            key += " [%s]" % classes[tid]
+        by_name[key] = by_name.get(key, 0.0) + spent
+    for name, secs in sorted(by_name.items(), key=lambda kv: -kv[1]):
+        if secs >= 0.05:
+            if busy is not None:
+                first, last = busy.get(name.split(" [")[0], (None, None))
+                print("    %-28s %6.2f s   ran from %s to %s" % (name, secs, since(first), since(last)))
+            else:
+                print("    %-28s %6.2f s" % (name, secs))
+
+
+def run_program(display, kestrin, link, main_window, view_area, seconds, probe):
+    """The loaded program run on the simulator as the operator runs it: the screen's E-stop
+    button (out of E-stop), its Start button, `seconds` of the run with the click probe at work,
+    then its Stop button and E-stop again. Prints the clicks, the window's pictures over the path
+    view and each thread's processor time during the measured part of the run."""
+    if probe is not None:
+        probe.pause()
+    display.click(main_window, *ESTOP_BUTTON)
+    st.wait_for(lambda: link.state() == "Idle", st.TIMEOUT, "the machine to leave E-stop")
+    time.sleep(1)
+    display.click(main_window, *START_BUTTON)
+    st.wait_for(lambda: link.state() == "Trajectory", st.TIMEOUT, "the program to start")
+    recorder = inputdelay.FrameRecorder(display.name, main_window, view_area).start()
+    started = time.monotonic()
+    threads_before = thread_times(kestrin.pid)
+    load_before = open("/proc/loadavg").read().split()[:3]
+    if probe is not None:
+        probe.resume()
+    time.sleep(seconds)
+    if probe is not None:
+        probe.pause()
+    ended = time.monotonic()
+    threads_after = thread_times(kestrin.pid)
+    recorder.stop()
+    state = link.state()
+    kestrin.shot("large-03-running.png")
+    print("run of %.0f s on the simulator (load average at its start %s; the machine's state at its end: %s)"
+          % (ended - started, " ".join(load_before), state))
+    if probe is not None:
+        report_clicks(probe, started, ended, "during the run", started)
+    frames = [t for t in recorder.frames if started <= t <= ended]
+    intervals = sorted(b - a for a, b in zip(frames, frames[1:]))
+    if intervals:
+        # The OpenGL window is composed whole: a click's repaint puts the view's area on the screen
+        # again too, so these are the view's own frames and the window's other repaints.
+        print("  the window's pictures over the path view: %.1f a second; from one to the next median %.0f ms, "
+              "longest %.0f ms" % (len(frames) / (ended - started), 1000 * intervals[len(intervals) // 2],
+                                   1000 * intervals[-1]))
+    print("  processor time by thread during the run:")
+    print_thread_times(kestrin.pid, threads_before, threads_after)
+    display.click(main_window, *STOP_BUTTON)
+    st.wait_for(lambda: link.state() == "Idle", st.TIMEOUT, "the run to stop")
+    display.click(main_window, *ESTOP_BUTTON)
+    st.wait_for(lambda: link.state() == "EStop", st.TIMEOUT, "the machine to go to E-stop")
+    if probe is not None:
+        probe.resume()
+
+
+class PinnedDisplay(st.Display):
+    """An X server of the script's own (Xvfb at 1366x768) with a window manager (openbox), both on
+    `cores`, where the program is started too (`pinned`): the program, its X server and its window
+    manager share those cores, as on a small computer; the script and its tools run on the others."""
+
+    def __init__(self, cores, number, log_folder):  # pylint: disable=super-init-not-called
+        self.cores = cores
+        others = set(os.sched_getaffinity(0)) - cores
+        if others:
+            os.sched_setaffinity(0, others)
+        self.name = ":%d" % number
+        self._log = open(os.path.join(log_folder, "xvfb-openbox.log"), "w")
+        with self.pinned():
+            self.server = subprocess.Popen(
+                ["Xvfb", self.name, "-screen", "0", "1366x768x24", "-nolisten", "tcp", "-noreset"],
+                stdout=self._log, stderr=subprocess.STDOUT)
+        st.wait_for(lambda: subprocess.run(["xdpyinfo"], env=self.env(), capture_output=True).returncode == 0
+                    or self.server.poll() is not None, 30, "the X server")
+        if self.server.poll() is not None:
+            raise AssertionError("Xvfb %s did not start (display taken?)" % self.name)
+        with self.pinned():
+            self.wm = subprocess.Popen(["openbox"], env=self.env(), stdout=self._log, stderr=subprocess.STDOUT)
+        time.sleep(1)
+
+    @contextlib.contextmanager
+    def pinned(self):
+        """The processes started inside run on the display's cores (they inherit the calling
+        thread's affinity)."""
+        own = os.sched_getaffinity(0)
+        os.sched_setaffinity(0, self.cores)
+        try:
+            yield
+        finally:
+            os.sched_setaffinity(0, own)
+
+    def close(self):
+        self.wm.terminate()
+        self.wm.wait(timeout=10)
+        self.server.terminate()
+        self.server.wait(timeout=10)
+        self._log.close()
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build_bin")
@@ -281,8 +462,15 @@ def main():
                         help="record only the GUI thread, with DWARF call graphs")
     parser.add_argument("--view", default="", help="the path view's area x,y,w,h in the main window")
     parser.add_argument("--list", default="", help="the G-code list's area x,y,w,h in the main window")
-    parser.add_argument("--input-delay", action="store_true",
-                        help="probe the main window's delay for pointer input throughout the loads")
+    parser.add_argument("--clicks", action="store_true",
+                        help="click the main window throughout the loads (and the run) and time each click's "
+                             "effect on the screen")
+    parser.add_argument("--run", type=float, default=0.0,
+                        help="after the loads, run the program on the simulator for this many seconds")
+    parser.add_argument("--cores", default="",
+                        help="run the program, an X server of the script's own and a window manager on these "
+                             "cores (a list as taskset -c takes it: 12,13), the script on the others")
+    parser.add_argument("--x-display", type=int, default=51, help="with --cores: the X server's display number")
     parser.add_argument("--rotate", type=float, default=0.0,
                         help="after the loads, rotate the path view by a left drag for this many seconds and time "
                              "its frames on the screen")
@@ -297,7 +485,7 @@ def main():
     with open(program, "rb") as f:
         lines = sum(1 for _ in f)
 
-    display = ExistingDisplay()
+    display = PinnedDisplay(cores_list(args.cores), args.x_display, out) if args.cores else ExistingDisplay()
     work = tempfile.mkdtemp(prefix="kestrin-large-")
     folder = os.path.join(work, "program")
     binary = st.copy_program(os.path.abspath(args.build_bin), folder)
@@ -314,7 +502,8 @@ def main():
         with open(start, "w") as f:
             f.write("#!/bin/sh\nexec %s %s\n" % (" ".join(shlex.quote(w) for w in wrap), shlex.quote(binary)))
         os.chmod(start, 0o755)
-    kestrin = st.Program(display, start, env, home, out, "large")
+    with display.pinned() if args.cores else contextlib.nullcontext():
+        kestrin = st.Program(display, start, env, home, out, "large")
     link = None
     try:
         expected = st.EXPECTED_WINDOWS | {"Python"}
@@ -369,12 +558,14 @@ def main():
             perf = subprocess.Popen(["perf", "record", "-F", "499"] + target + ["-o", args.perf],
                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             time.sleep(1)
+        # The areas in the screen's coordinates, for the screen's pictures.
+        origin = inputdelay.window_origin(display.name, main_window)
+        view_on_screen = (origin[0] + view_area[0], origin[1] + view_area[1]) + view_area[2:]
+        list_on_screen = (origin[0] + list_area[0], origin[1] + list_area[1]) + list_area[2:]
+        offset_table_on_screen = (origin[0] + OFFSET_TABLE[0], origin[1] + OFFSET_TABLE[1]) + OFFSET_TABLE[2:]
         probe = None
-        if args.input_delay:
-            # The pointer moves over the path view, where a move without a button changes nothing.
-            x, y, w, h = view_area
-            points = [(x + w // 2, y + h // 2), (x + w // 2 + 3, y + h // 2 + 3)]
-            probe = inputdelay.InputDelayProbe(display.name, main_window, points).start()
+        if args.clicks:
+            probe = inputdelay.ClickProbe(display.name, main_window, CLICK_TARGETS).start()
             time.sleep(1)
         print("load average before: %s" % " ".join(load_before))
         print("program lines: %d" % lines)
@@ -383,7 +574,8 @@ def main():
         for number in range(1, args.loads + 1):
             threads_before = thread_times(kestrin.pid)
             cpu_before = process_time(kestrin.pid)
-            figures = open_program(display, kestrin, main_window, program, view_area, list_area, args.settle, probe)
+            figures = open_program(display, kestrin, main_window, program, view_on_screen, list_on_screen, args.settle,
+                                   probe, offset_table_on_screen if probe is not None else None)
             after = status(kestrin.pid)
             rss_after.append(after["VmRSS"])
             threads_after = thread_times(kestrin.pid)
@@ -408,43 +600,22 @@ def main():
                 print("  the progress window's bars first moved %s" % since(figures["bars_moved"]))
             print("  screen samples: %d (every %.0f ms)" % (figures["samples"], figures["sample_ms"]))
             if probe is not None:
-                # From the file chosen to the view ready (the progress window's end when later).
-                ready = max(t for t in (figures["last_view"], figures["progress_gone"], chosen) if t is not None)
-                n, median, p95, largest = inputdelay.summary(probe.delays_between(chosen, ready + 0.5))
-                if n:
-                    print("  input delay of the main window, file chosen to view ready (%d probes): median %.0f ms, "
-                          "95th percentile %.0f ms, largest %.0f ms" % (n, 1000 * median, 1000 * p95, 1000 * largest))
-                    late = [(s - chosen, d) for s, d in probe.probes + probe.unanswered
-                            if chosen <= s <= ready + 0.5 and d > 0.25]
-                    # A run of late probes is one wait: its first probe waited longest.
-                    waits = []
-                    for sent, delay in sorted(late):
-                        if waits and sent < waits[-1][0] + waits[-1][1]:
-                            continue
-                        waits.append((sent, delay))
-                    if waits:
-                        print("  waits over 250 ms (probe sent at, delay): "
-                              + ", ".join("%.1f s: %.0f ms" % (t, 1000 * d) for t, d in waits))
+                # From the file chosen to the screen still (the view, the list and the estimate shown).
+                ready = max(t for t in (figures["last_screen"], figures["progress_gone"], chosen) if t is not None)
+                report_clicks(probe, chosen, ready, "from the file chosen to the screen still", chosen)
             print("  processor time of the process during the watch: %.2f s" % (cpu_after - cpu_before))
-            by_name = {}
-            for tid, (name, secs) in threads_after.items():
-                spent = secs - threads_before.get(tid, (name, 0.0))[1]
-                key = "GUI (main thread)" if tid == kestrin.pid else name
-                by_name[key] = by_name.get(key, 0.0) + spent
-            busy = figures["busy"]
-            for name, secs in sorted(by_name.items(), key=lambda kv: -kv[1]):
-                if secs >= 0.05:
-                    first, last = busy.get(name, (None, None))
-                    print("    %-28s %6.2f s   ran from %s to %s" % (name, secs, since(first), since(last)))
+            print_thread_times(kestrin.pid, threads_before, threads_after, figures["busy"], since)
         if args.rotate > 0:
-            rotation_frames(display, kestrin, main_window, view_area, args.rotate, probe)
+            rotation_frames(display, main_window, origin, view_area, args.rotate, probe)
+        if args.run > 0:
+            run_program(display, kestrin, link, main_window, view_area, args.run, probe)
         if perf is not None:
             perf.send_signal(2)
             perf.wait(timeout=120)
         if probe is not None:
             probe.stop()
             if probe.error:
-                print("input delay probe:", probe.error)
+                print("click probe:", probe.error)
         if args.loads > 1:
             print("VmRSS after load 1: %.1f MB, after load %d: %.1f MB (%+.1f %%)"
                   % (rss_after[0] / 1e6, args.loads, rss_after[-1] / 1e6,
@@ -456,6 +627,7 @@ def main():
         quit_program(display, main_window, kestrin)
     finally:
         end_program(kestrin, link, work)
+        display.close()
     return 0
 
 

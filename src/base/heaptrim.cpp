@@ -1,7 +1,9 @@
 #include "base/heaptrim.h"
 
 #include "base/sanitizerbuild.h"
+#include "base/threadpriority.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
 #include <QThreadPool>
@@ -40,6 +42,7 @@ void trimWhenQuiet()
     }
     // Cleared before the trim: a release that comes during it asks for the next one.
     g_pending.store(false);
+    trimHoldPoint().pass();
     malloc_trim(0);
     g_trims.fetch_add(1);
 }
@@ -53,8 +56,24 @@ void request()
     g_lastRequest.store(nowMs());
     if (g_pending.exchange(true))
         return;
+    // The trim takes every arena's lock in turn, the motion threads' too, so it runs at the
+    // ordinary priority, on the global pool. A lowered thread (a program's release) would start a
+    // pool thread lowered like itself, which would hold those locks while any ordinary thread
+    // runs: it hands the start to the application's thread.
+    QCoreApplication *app = QCoreApplication::instance();
+    if (app && currentThreadPriorityLowered()) {
+        QMetaObject::invokeMethod(
+                app, [] { QThreadPool::globalInstance()->start(&trimWhenQuiet); }, Qt::QueuedConnection);
+        return;
+    }
     QThreadPool::globalInstance()->start(&trimWhenQuiet);
 #endif
+}
+
+HoldPoint &trimHoldPoint()
+{
+    static HoldPoint point;
+    return point;
 }
 
 int trimsDone()

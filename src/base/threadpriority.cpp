@@ -1,6 +1,8 @@
 #include "base/threadpriority.h"
 
+#include <QCoreApplication>
 #include <QThread>
+#include <QThreadPool>
 
 #ifdef Q_OS_LINUX
 #include <algorithm>
@@ -56,6 +58,88 @@ ThreadPriorityRaise raiseCurrentThreadPriority()
     return thread->priority() == QThread::TimeCriticalPriority ? ThreadPriorityRaise::RealTime
                                                                : ThreadPriorityRaise::None;
 #endif
+}
+
+namespace {
+
+// Set by lowerCurrentThreadPriority in its thread; a thread started by a lowered one tells it from
+// its nice value.
+thread_local bool t_lowered = false;
+
+constexpr int kBackgroundThreads = 256;
+
+void waitForBackgroundWork()
+{
+    backgroundThreadPool()->waitForDone();
+}
+
+} // namespace
+
+ThreadPriorityLower lowerCurrentThreadPriority()
+{
+#ifdef Q_OS_LINUX
+    // A higher nice value is allowed to every thread (a real-time one keeps its class: none takes
+    // this work).
+    const auto tid = static_cast<id_t>(syscall(SYS_gettid));
+    if (setpriority(PRIO_PROCESS, tid, kLoweredNice) != 0)
+        return ThreadPriorityLower::None;
+    t_lowered = true;
+    return ThreadPriorityLower::Nice;
+#else
+    QThread *thread = QThread::currentThread();
+    if (!thread)
+        return ThreadPriorityLower::None;
+    thread->setPriority(QThread::LowestPriority);
+    if (thread->priority() != QThread::LowestPriority)
+        return ThreadPriorityLower::None;
+    t_lowered = true;
+    return ThreadPriorityLower::Lowest;
+#endif
+}
+
+bool currentThreadPriorityLowered()
+{
+    if (t_lowered)
+        return true;
+#ifdef Q_OS_LINUX
+    // Inherited from the thread that started this one: above the main thread's (the process's
+    // id is the main thread's), which keeps what the program was started with.
+    errno = 0;
+    const int own = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
+    if (errno != 0)
+        return false;
+    const int main = getpriority(PRIO_PROCESS, static_cast<id_t>(getpid()));
+    return errno == 0 && own > main;
+#else
+    return false;
+#endif
+}
+
+const char *threadPriorityLowerName(ThreadPriorityLower lower)
+{
+    switch (lower) {
+    case ThreadPriorityLower::None:
+        return "none";
+    case ThreadPriorityLower::Nice:
+        return "nice";
+    case ThreadPriorityLower::Lowest:
+        return "lowest";
+    }
+    return "none";
+}
+
+QThreadPool *backgroundThreadPool()
+{
+    // Made once, by whichever thread asks first, and never deleted: the application object's end
+    // waits for its work and ends its threads, as it does the global pool's.
+    static QThreadPool *const pool = [] {
+        auto *made = new QThreadPool;
+        made->setObjectName(QStringLiteral("backgroundThreadPool"));
+        made->setMaxThreadCount(kBackgroundThreads);
+        qAddPostRoutine(waitForBackgroundWork);
+        return made;
+    }();
+    return pool;
 }
 
 const char *threadPriorityRaiseName(ThreadPriorityRaise raise)

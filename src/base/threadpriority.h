@@ -1,5 +1,12 @@
 #pragma once
 
+#include <QException>
+#include <QFuture>
+#include <QFutureInterface>
+#include <QThreadPool>
+#include <type_traits>
+#include <utility>
+
 // How far raiseCurrentThreadPriority raised the calling thread.
 enum class ThreadPriorityRaise {
     None,     // the system allowed nothing: the thread keeps the ordinary priority
@@ -23,3 +30,71 @@ constexpr int kRaisedRealTimePriority = 5;
 constexpr int kRaisedNice = -10;
 
 const char *threadPriorityRaiseName(ThreadPriorityRaise raise);
+
+// How far lowerCurrentThreadPriority lowered the calling thread.
+enum class ThreadPriorityLower {
+    None,   // the system allowed nothing: the thread keeps its priority
+    Nice,   // the highest nice value (Linux)
+    Lowest, // QThread::LowestPriority (elsewhere)
+};
+
+// Lowers the calling thread below this program's ordinary threads, for work the operator may wait
+// for while the window, the engine and the motion go on with theirs: a program's load and release,
+// its path's build, the program-time estimate. On two cores the window's thread then meets only
+// the other ordinary threads, so it answers a click (the E-stop's) in time through a load of a
+// million lines. On Linux that is nice 19 (each thread has its own nice value): a thread at nice
+// 0 gets about 98.5 % of a core it shares with one such thread, which still gets its share when
+// ordinary threads fill every core. The idle class (SCHED_IDLE) gets a fifth of that share, and
+// ordinary threads do wait for lowered work at times (a run's start for the planner test to stop,
+// a load for the path views' builds): they would stall whenever the computer is busy.
+// QThread::LowestPriority elsewhere. Without the privilege a thread is never raised again, and
+// every thread it starts inherits its priority: so only threads that do such work for their whole
+// life call it (a thread of their own, the pools a lowered thread makes, backgroundThreadPool()),
+// never a thread of the global pool, and work such a thread hands on that must run at the
+// ordinary priority goes to a thread that has it (heaptrim::request does so). Nor may an ordinary
+// thread run such work inline: runLowered's future is waited for, never run by its waiter.
+ThreadPriorityLower lowerCurrentThreadPriority();
+
+// The nice value of a lowered thread.
+constexpr int kLoweredNice = 19;
+
+// True when the calling thread runs lowered: lowerCurrentThreadPriority lowered it, or the thread
+// that started it (on Linux: its nice value is above the main thread's).
+bool currentThreadPriorityLowered();
+
+const char *threadPriorityLowerName(ThreadPriorityLower lower);
+
+// The pool of lowered work. Its tasks lower their thread as they begin (runLowered), so its threads
+// run lowered for their whole life while the global pool's keep the ordinary priority for the
+// work that must not wait (the engine's, the run's, the scripts'). Up to 256 threads, as the global
+// pool has; waited for, like the global pool, as the application object goes.
+QThreadPool *backgroundThreadPool();
+
+// Runs f on backgroundThreadPool(), its thread lowered first. The future gives f's result, or the
+// exception it threw, as QtConcurrent::run's does. Unlike a wait on QtConcurrent::run's future,
+// which runs a task no thread has taken yet in the waiting thread, a wait on this one only waits:
+// the task would lower the waiter for good (the window's thread as a view goes, the engine's
+// thread as it waits for a rebuild).
+template<typename F>
+auto runLowered(F f) -> QFuture<decltype(f())>
+{
+    using Result = decltype(f());
+    QFutureInterface<Result> promise;
+    promise.reportStarted();
+    QFuture<Result> future = promise.future();
+    backgroundThreadPool()->start([promise, f = std::move(f)]() mutable {
+        lowerCurrentThreadPriority();
+        try {
+            if constexpr (std::is_void_v<Result>)
+                f();
+            else
+                promise.reportResult(f());
+        } catch (QException &e) {
+            promise.reportException(e);
+        } catch (...) {
+            promise.reportException(QUnhandledException());
+        }
+        promise.reportFinished();
+    });
+    return future;
+}

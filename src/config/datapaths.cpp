@@ -405,9 +405,10 @@ QString readPythonInstallationPath()
     return native(line);
 }
 
-bool checkFreeThreads(const QString &callerText)
+bool checkFreeThreads(const QString &callerText, QThreadPool *pool)
 {
-    QThreadPool *pool = QThreadPool::globalInstance();
+    if (!pool)
+        pool = QThreadPool::globalInstance();
     if (pool->activeThreadCount() < pool->maxThreadCount()) {
         freeThreadsWarningArmed() = true;
         return true;

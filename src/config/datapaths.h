@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+class QThreadPool;
+
 // The program's data folders and file names. Every path is composed at call time from the data
 // root and a few process-wide names (current profile, current screen, language, version tag);
 // nothing here creates anything on disk: the component that writes into a folder creates it.
@@ -94,9 +96,9 @@ QString defaultPythonInterpreterPath();
 // cannot be opened (it is created empty when missing and the python folder exists).
 QString readPythonInstallationPath();
 
-// True when the program-wide thread pool has a free thread. On a shortage sends the warning
-// "No free threads." followed by the caller text to the engine sink (config/enginesink.h), once
-// per shortage.
-bool checkFreeThreads(const QString &callerText);
+// True when the pool (the program-wide thread pool unless named) has a free thread. On a shortage
+// sends the warning "No free threads." followed by the caller text to the engine sink
+// (config/enginesink.h), once per shortage.
+bool checkFreeThreads(const QString &callerText, QThreadPool *pool = nullptr);
 // Sizes the program-wide thread pool (256 threads); called once by the engine.
 void initGlobalThreadPool();

@@ -642,7 +642,7 @@ void Engine::recalcGCodeTime_SLOT()
     if (m_tester->getState() != Tester::NotGenerating && m_tester->getTestType() != TestType(1))
         return;
     stopTester();
-    Q_EMIT m_tester->makeTest_SIG(m_interpreter->getActualLine(), TestType(1), m_params);
+    m_tester->requestTest(m_interpreter->getActualLine(), TestType(1), m_params);
 }
 
 // ---- planner and path-optimiser settings

@@ -2,6 +2,7 @@
 #include "engine/enginelog.h"
 
 #include "base/heaptrim.h"
+#include "base/threadpriority.h"
 #include "config/datapaths.h"
 #include "interpreter/interpreter.h"
 #include "tester/tester.h"
@@ -10,7 +11,6 @@
 #include <QEventLoop>
 #include <QFutureWatcher>
 #include <QTimer>
-#include <QtConcurrent>
 #include <optional>
 #include <utility>
 
@@ -178,7 +178,7 @@ EngineError::Code Engine::loadGCodeProgram(const QString &file, const QByteArray
     QTimer timeout;
     timeout.setSingleShot(true);
     connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
-    checkFreeThreads(QString::fromLatin1(Q_FUNC_INFO));
+    checkFreeThreads(QString::fromLatin1(Q_FUNC_INFO), backgroundThreadPool());
     Interpreter *interpreter = m_interpreter;
     HoldPoint *taskStart = &m_loadTaskStartHold;
     HoldPoint *taskEnd = &m_programTaskHold;
@@ -191,7 +191,9 @@ EngineError::Code Engine::loadGCodeProgram(const QString &file, const QByteArray
     interpreter->beginLoad();
     if (isLoadStopped(order) || m_stopping)
         interpreter->requestStop();
-    m_programTask = QtConcurrent::run([interpreter, file, program, fromText, taskStart, taskEnd] {
+    // Below the window's thread (and with it its parse and optimiser pools): on two cores the
+    // window still answers at once while a million lines load.
+    m_programTask = runLowered([interpreter, file, program, fromText, taskStart, taskEnd] {
         taskStart->pass();
         const bool loaded = interpreter->runLoad(file, fromText ? &program : nullptr);
         taskEnd->pass();
@@ -248,8 +250,7 @@ EngineError::Code Engine::loadGCodeProgram(const QString &file, const QByteArray
         Q_EMIT gcodeDataLoaded_SIG(EngineError::NoError, m_interpreter->getGCodeLines(), true);
         // The program's time is calculated from where the run will begin.
         if (m_tester)
-            Q_EMIT m_tester->makeTest_SIG(m_trajectoryManager ? m_trajectoryManager->getCurPathSn() : 0, TestType(1),
-                                          m_params);
+            m_tester->requestTest(m_trajectoryManager ? m_trajectoryManager->getCurPathSn() : 0, TestType(1), m_params);
     } else if (stopped) {
         // The lists show what is loaded now: the program that stayed, or nothing.
         Q_EMIT gcodeDataLoaded_SIG(EngineError::FunctionStopped,

@@ -8,6 +8,7 @@
 #include "engine/enginelog.h"
 
 #include "base/act.h"
+#include "base/threadpriority.h"
 #include "device/device.h"
 #include "engine/actmanager.h"
 #include "interpreter/interpreter.h"
@@ -26,7 +27,6 @@
 #include <QFutureWatcher>
 #include <QMetaMethod>
 #include <QTimer>
-#include <QtConcurrent>
 
 #include <optional>
 #include <utility>
@@ -96,13 +96,14 @@ bool Engine::updateView_SLOT(bool recalcGCodeTime, QStringList setConfigGCodes)
     QFutureWatcher<bool> watcher;
     connect(&watcher, &QFutureWatcher<bool>::finished, &loop, &QEventLoop::quit);
     connect(this, &Engine::trajectoryViewReady_SIG, &loop, &QEventLoop::quit);
-    checkFreeThreads(QString::fromLatin1(Q_FUNC_INFO));
+    checkFreeThreads(QString::fromLatin1(Q_FUNC_INFO), backgroundThreadPool());
     Interpreter *interpreter = m_interpreter;
     HoldPoint *taskEnd = &m_programTaskHold;
     QTimer timeout;
     timeout.setSingleShot(true);
     connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
-    m_programTask = QtConcurrent::run([interpreter, info, setConfigGCodes, showPrevView, taskEnd] {
+    // Lowered as a load is.
+    m_programTask = runLowered([interpreter, info, setConfigGCodes, showPrevView, taskEnd] {
         const bool rebuilt = interpreter->rebuildFromActualLine(info, setConfigGCodes, showPrevView);
         taskEnd->pass();
         return rebuilt;
@@ -216,7 +217,7 @@ void Engine::makeTest_SLOT(TestType type)
     } else {
         return;
     }
-    Q_EMIT m_tester->makeTest_SIG(start, type, m_params);
+    m_tester->requestTest(start, type, m_params);
 }
 
 void Engine::makeTestRealView_SLOT()

@@ -4,6 +4,7 @@
 
 #include "base/heaptrim.h"
 #include "base/sleepineventloop.h"
+#include "base/threadpriority.h"
 #include "config/configlist.h"
 #include "config/datapaths.h"
 #include "interpreter/gcodeinterpreter.h"
@@ -16,8 +17,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QThread>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -290,8 +289,10 @@ void Interpreter::clearSegments()
         m_discardedSegments.swap(*m_motionSegments);
         m_releasePending = true;
     }
-    checkFreeThreads(QString::fromLatin1(Q_FUNC_INFO));
-    QtConcurrent::run(QThreadPool::globalInstance(), [this] { freeDiscardedSegments(); });
+    // On the pool of lowered work, below the window's thread. The load that asks for it is lowered
+    // itself: a thread it made in the global pool would keep that priority for the pool's next task.
+    checkFreeThreads(QString::fromLatin1(Q_FUNC_INFO), backgroundThreadPool());
+    runLowered([this] { freeDiscardedSegments(); });
 }
 
 void Interpreter::freeDiscardedSegments()

@@ -2,6 +2,7 @@
 #include "tester/executedpoints.h"
 
 #include "base/heaptrim.h"
+#include "base/threadpriority.h"
 #include "config/colorpalettes.h"
 #include "config/datapaths.h"
 #include "pathview/glwidgetmanager.h"
@@ -21,7 +22,6 @@
 #include <QOpenGLTexture>
 #include <QSignalBlocker>
 #include <QWheelEvent>
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -56,6 +56,8 @@ SimGLWidget::SimGLWidget(const SegmentList *segments, const QList<Vector3> *exec
 
     connect(&m_updateTimer, &QTimer::timeout, this, &SimGLWidget::updateTimeout_SLOT);
     m_updateTimer.start(15);
+    m_frameClock.start();
+    connect(this, &QOpenGLWidget::frameSwapped, this, &SimGLWidget::frameShown);
 
     setStandardView(0);
 
@@ -378,7 +380,8 @@ bool SimGLWidget::startRebuild()
     const int number = ++m_buildNumber;
     auto cancel = std::make_shared<std::atomic<bool>>(false);
     m_buildCancel = cancel;
-    m_buildTask = QtConcurrent::run(QThreadPool::globalInstance(), [this, number, cancel, segments, points]() mutable {
+    // Below the window's thread, which draws meanwhile.
+    auto build = [this, number, cancel, segments, points]() mutable {
         m_rebuildHold.pass();
         auto groups = std::make_shared<pathgeometry::PathGroups>();
         const bool complete = groups->build(
@@ -404,7 +407,8 @@ bool SimGLWidget::startRebuild()
             QMetaObject::invokeMethod(
                     this, [this, number, groups, complete] { finishRebuild(number, groups, complete); },
                     Qt::QueuedConnection);
-    });
+    };
+    m_buildTask = runLowered(std::move(build));
     return true;
 }
 
@@ -546,10 +550,33 @@ void SimGLWidget::updateTimeout_SLOT()
         }
         m_needsRepaint = true;
     }
-    if (m_needsRepaint) {
+    if (m_needsRepaint && frameDue()) {
         update();
         m_needsRepaint = false;
+        m_frameAskedAt = m_frameClock.elapsed();
     }
+}
+
+bool SimGLWidget::frameDue()
+{
+    constexpr qint64 kOperatedMs = 500;
+    // A frame whose end was never told (the window hidden meanwhile) holds nothing up for long.
+    constexpr qint64 kFrameLostMs = 2000;
+    const qint64 now = m_frameClock.elapsed();
+    if (m_operatedAt >= 0 && now - m_operatedAt < kOperatedMs)
+        return true;
+    if (m_frameAskedAt >= 0 && now - m_frameAskedAt < kFrameLostMs)
+        return false;
+    return now >= m_nextFrameAt;
+}
+
+void SimGLWidget::frameShown()
+{
+    if (m_frameAskedAt < 0)
+        return;
+    const qint64 now = m_frameClock.elapsed();
+    m_nextFrameAt = now + (now - m_frameAskedAt);
+    m_frameAskedAt = -1;
 }
 
 void SimGLWidget::setLaserImage_SLOT(double width, double height)
@@ -1036,6 +1063,7 @@ void SimGLWidget::mouseMoveEvent(QMouseEvent *event)
     }
     m_lastPos = event->pos();
     m_needsRepaint = true;
+    m_operatedAt = m_frameClock.elapsed();
 }
 
 void SimGLWidget::mouseReleaseEvent(QMouseEvent *event)
@@ -1049,6 +1077,7 @@ void SimGLWidget::mouseDoubleClickEvent(QMouseEvent *)
     setStandardView(m_standardView);
     m_camera.updateEyePosition();
     m_needsRepaint = true;
+    m_operatedAt = m_frameClock.elapsed();
 }
 
 void SimGLWidget::wheelEvent(QWheelEvent *event)
@@ -1056,6 +1085,7 @@ void SimGLWidget::wheelEvent(QWheelEvent *event)
     event->accept();
     m_camera.wheel(event->angleDelta().y());
     m_needsRepaint = true;
+    m_operatedAt = m_frameClock.elapsed();
 }
 
 void SimGLWidget::changeEvent(QEvent *event)

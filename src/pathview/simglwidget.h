@@ -227,6 +227,18 @@ private:
 
     QTimer m_updateTimer;
     bool m_needsRepaint = true;
+    // The frames the view draws of itself (the tool moving through a run) take at most half of the
+    // window's thread: a frame that took long is followed by as long a pause, in which the window
+    // answers a click at once. A frame of a million line pieces on a software renderer takes a
+    // tenth of a second of the window's thread, and a click's own repaint would otherwise wait for
+    // the frame in progress and then the next one. What the operator does to the view (a drag, the
+    // wheel) is drawn at once. Times in milliseconds of m_frameClock.
+    bool frameDue();
+    void frameShown();
+    QElapsedTimer m_frameClock;
+    qint64 m_frameAskedAt = -1; // a frame asked for and not yet on the screen
+    qint64 m_nextFrameAt = 0;
+    qint64 m_operatedAt = -1;
 
     int m_velocityGraphSize = 100;
     int m_velocityGraphVertexCount = 212;

@@ -1,5 +1,6 @@
 #include "tester/tester.h"
 
+#include "base/threadpriority.h"
 #include "params/params.h"
 #include "tester/executedpoints.h"
 #include "tester/graphdata.h"
@@ -19,6 +20,7 @@ void registerTesterMetaTypes()
 {
     qRegisterMetaType<TestType>("TestType");
     qRegisterMetaType<Params *>("Params*");
+    qRegisterMetaType<std::shared_ptr<Params>>("std::shared_ptr<Params>");
 }
 
 Tester::Tester(Params *params, SegmentList *programSegments, ExecutedPoints *executedPoints, double timeStep,
@@ -58,6 +60,11 @@ Tester::~Tester()
 
 void Tester::createObjects_SLOT()
 {
+    // The tests run through the whole program (the time estimate after every load and at every
+    // start): below the window's thread and the run's, which would otherwise share two cores with
+    // it. Taken before the manager is made, so that its threads and its blend pool inherit it.
+    const ThreadPriorityLower lowered = lowerCurrentThreadPriority();
+    qCDebug(lcTester) << "tester thread priority lowered:" << threadPriorityLowerName(lowered);
     m_startTimer = new QTimer(this);
     m_startTimer->setSingleShot(true);
     connect(m_startTimer, &QTimer::timeout, this, &Tester::startTest_SLOT);
@@ -92,7 +99,18 @@ void Tester::setCalcTime(bool on)
     Q_EMIT calcTimeChanged_SIG(on);
 }
 
-void Tester::makeTest_SLOT(int fromSegNr, TestType type, Params *params)
+void Tester::requestTest(int fromSegNr, TestType type, const Params *params)
+{
+    std::shared_ptr<Params> copy;
+    if (params) {
+        copy = std::make_shared<Params>(*params);
+        // Read and let go in the tester's thread, with its parameters' objects.
+        copy->moveToThread(thread());
+    }
+    Q_EMIT makeTest_SIG(fromSegNr, type, std::move(copy));
+}
+
+void Tester::makeTest_SLOT(int fromSegNr, TestType type, std::shared_ptr<Params> params)
 {
     if (!m_startTimer)
         return; // cleaned up

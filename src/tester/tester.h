@@ -86,16 +86,22 @@ public:
     // The tester is being deleted: it waits for a test under way to end (any thread).
     bool isEnding() const { return m_closing.load(); }
     HoldPoint &stepHoldPoint() { return m_stepHold; }
+    // Asks for a test from segment fromSegNr with the values params holds now (none: the values of
+    // the test before), copied here in the caller's thread. Any thread. The tester's thread runs lowered (base/threadpriority.h): a copy
+    // made there would take the caller's store's lock (the engine's, which the run's planner takes
+    // at every segment) in a thread that any ordinary one holds off, with the lock held.
+    void requestTest(int fromSegNr, TestType type, const Params *params);
 
 public Q_SLOTS:
-    void makeTest_SLOT(int fromSegNr, TestType type, Params *params);
+    // params: a copy of the caller's store, living in the tester's thread (requestTest).
+    void makeTest_SLOT(int fromSegNr, TestType type, std::shared_ptr<Params> params);
     // Leaves the tester's thread, deleting what lives there, and moves the tester back to the
     // application thread.
     void cleanup_SLOT();
 
 Q_SIGNALS:
     void created_SIG();
-    void makeTest_SIG(int fromSegNr, TestType type, Params *params);
+    void makeTest_SIG(int fromSegNr, TestType type, std::shared_ptr<Params> params);
     void generatingTestPointsStarted_SIG(TestType type);
     void generatingTestPointsFinished_SIG(TestType type, bool stopped);
     void trajpointsPut_SIG(const TrajPointReports &points);

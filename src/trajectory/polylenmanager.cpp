@@ -13,6 +13,7 @@
 PolyLenManager::PolyLenManager(Params *params, bool tester, QObject *parent)
     : QObject(parent), m_snapshot(new PathSection(params, tester)), m_watcher(new QFutureWatcher<void>(this))
 {
+    m_pool.setMaxThreadCount(1);
     connect(this, &PolyLenManager::cleanup_SIG, m_snapshot, &PathSection::cleanup_SIG);
     connect(m_watcher, &QFutureWatcher<void>::finished, this, &PolyLenManager::watcherFinished_SLOT);
 }
@@ -57,9 +58,9 @@ void PolyLenManager::start(PathSection *section, double override, int commNr, bo
     }
     m_valid = true;
     m_finished.storeRelease(0);
-    checkFreeThreads(QString::fromLatin1(Q_FUNC_INFO));
+    checkFreeThreads(QString::fromLatin1(Q_FUNC_INFO), &m_pool);
     m_watcher->setFuture(
-            QtConcurrent::run([this, override, commNr, rotAxis]() { makePolys(override, commNr, rotAxis); }));
+            QtConcurrent::run(&m_pool, [this, override, commNr, rotAxis]() { makePolys(override, commNr, rotAxis); }));
 }
 
 void PolyLenManager::dropStale(double override, int commNr)
@@ -89,6 +90,7 @@ void PolyLenManager::storeBlend(int i)
 
 void PolyLenManager::makePolys(double override, int commNr, bool rotAxis)
 {
+    m_taskHold.pass();
     diagTimerMark(QStringLiteral("PLM:makePolys"));
     dropStale(override, commNr);
     int rebuilt = 0;

@@ -1,5 +1,6 @@
 #include "trajectory/segmentsexecutor.h"
 #include "base/mathconstants.h"
+#include "base/threadpriority.h"
 
 #include "config/datapaths.h"
 #include "diagnostics/diagregistry.h"
@@ -13,7 +14,6 @@
 #include <QElapsedTimer>
 #include <QMetaMethod>
 #include <QThread>
-#include <QtConcurrent>
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -441,12 +441,14 @@ int SegmentsExecutor::executeSegment(PathSegment *seg, TrajectoryPlannerState &s
             }
             if (failure.isEmpty() && params && params->isMakeSegDbgFile()) {
                 params->setMakeSegDbgFile(false);
-                checkFreeThreads(QStringLiteral("SegmentsExecutor::executeSegment"));
+                checkFreeThreads(QStringLiteral("SegmentsExecutor::executeSegment"), backgroundThreadPool());
                 const PathSegment copy(*seg);
                 const int stage = row >= 0 ? kStageOfRow[row] : -4;
                 const double tt = t;
                 const double ss = s;
-                QtConcurrent::run([this, copy, tt, T, stage, ss] { makeDbgFile(copy, tt, T, stage, ss); });
+                // Lowered: the planner test's executor runs lowered itself, and a thread it made in
+                // the global pool would stay lowered for the pool's next task.
+                runLowered([this, copy, tt, T, stage, ss] { makeDbgFile(copy, tt, T, stage, ss); });
             }
         }
         if (failure.isEmpty() && (!finite6(pos) || !finite6(vel) || !std::isfinite(s) || !std::isfinite(v))) {

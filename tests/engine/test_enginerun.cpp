@@ -4,6 +4,9 @@
 // or stopped midway; the engine starts and stops, connects and disconnects, round after round.
 #include "enginerig.h"
 
+#include "base/heaptrim.h"
+#include "base/sanitizerbuild.h"
+#include "base/threadpriority.h"
 #include "diagnostics/objectsdebugger.h"
 #include "engine/actmanager.h"
 #include "interpreter/interpreter.h"
@@ -26,7 +29,10 @@
 #include <QMutex>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSemaphore>
+#include <QSet>
 #include <QTest>
+#include <QThreadPool>
 #include <QWaitCondition>
 #include <algorithm>
 #include <array>
@@ -1135,6 +1141,86 @@ TEST_F(EngineRunTest, LoadAfterAStoppedRunRewindsAndStartsTheTimeCalculation)
     start();
     ASSERT_TRUE(rig.waitState(Idle, 60000));
     EXPECT_TRUE(testutil::waitUntil([&] { return rig.standsAt(kProgramEnd); }, 30000));
+}
+
+// On two cores the window's thread answers in time only if a load's work and the program-time
+// estimate run below it (base/threadpriority.h), while the run's own threads, which must keep the
+// points coming, stay at the ordinary priority. A lowered thread passes its priority on to the
+// threads it starts: the load's release and the heap's trim after it must not leave a lowered
+// thread in the global pool, whose next task may be the engine's or the run's.
+TEST_F(EngineRunTest, ALoadAndItsTimeEstimateRunLoweredTheRunAndTheGlobalPoolDoNot)
+{
+    // No thread in the global pool: each one the pool has after the load was made meanwhile.
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(30000));
+    QMutex mutex;
+    QMap<QString, QSet<bool>> seen;
+    const auto noting = [&](const QString &what) {
+        return [&mutex, &seen, what] {
+            const bool lowered = currentThreadPriorityLowered();
+            QMutexLocker lock(&mutex);
+            seen[what].insert(lowered);
+        };
+    };
+    const auto seenAs = [&](const QString &what) {
+        QMutexLocker lock(&mutex);
+        return seen.value(what);
+    };
+    Tester *tester = rig.engine->getTester();
+    ASSERT_NE(tester, nullptr);
+    TrajectoryManager *manager = rig.engine->getTrajectoryManager();
+    SegQueue *feeder = manager->planner()->section()->reader()->queue();
+    const auto clearHooks = qScopeGuard([&] {
+        rig.engine->loadTaskStartHoldPoint().clear();
+        tester->stepHoldPoint().clear();
+        feeder->buildHoldPoint().clear();
+        manager->tickHoldPoint().clear();
+    });
+    rig.engine->loadTaskStartHoldPoint().set(noting(QStringLiteral("load")));
+    tester->stepHoldPoint().set(noting(QStringLiteral("estimate")));
+
+    // A program in place of the one loaded: the old one is released and the heap trimmed.
+    QByteArray moves = "G21 G90 F600\n";
+    for (int i = 1; i <= 2000; ++i)
+        moves += "G1 X" + QByteArray::number(i * 0.002, 'f', 3) + " Y" + QByteArray::number(i % 2 * 0.01) + "\n";
+    const int trimsBefore = heaptrim::trimsDone();
+    ASSERT_TRUE(rig.load(moves));
+    ASSERT_TRUE(testutil::waitUntil([&] { return !seenAs(QStringLiteral("estimate")).isEmpty(); }, 30000));
+#if defined(__GLIBC__) && !defined(KESTRIN_SANITIZER_BUILD)
+    ASSERT_TRUE(testutil::waitUntil([&] { return heaptrim::trimsDone() > trimsBefore; }, 30000));
+#else
+    Q_UNUSED(trimsBefore);
+#endif
+    EXPECT_EQ(seenAs(QStringLiteral("load")), QSet<bool>{true});
+    EXPECT_EQ(seenAs(QStringLiteral("estimate")), QSet<bool>{true});
+
+    // Every thread the global pool holds now, each taken by one task at once.
+    constexpr int kTasks = 8;
+    QSemaphore started;
+    QSemaphore go;
+    std::atomic<int> loweredThreads{0};
+    for (int i = 0; i < kTasks; ++i) {
+        QThreadPool::globalInstance()->start([&] {
+            if (currentThreadPriorityLowered())
+                ++loweredThreads;
+            started.release();
+            go.acquire();
+        });
+    }
+    ASSERT_TRUE(started.tryAcquire(kTasks, 30000));
+    go.release(kTasks);
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(30000));
+    EXPECT_EQ(loweredThreads.load(), 0);
+
+    feeder->buildHoldPoint().set(noting(QStringLiteral("feeder")));
+    manager->tickHoldPoint().set(noting(QStringLiteral("tick")));
+    start();
+    EXPECT_TRUE(testutil::waitUntil(
+            [&] { return !seenAs(QStringLiteral("feeder")).isEmpty() && !seenAs(QStringLiteral("tick")).isEmpty(); },
+            30000));
+    Q_EMIT rig.engine->stopTrajectory_SIG(kScriptStop);
+    ASSERT_TRUE(rig.waitState(Idle));
+    EXPECT_EQ(seenAs(QStringLiteral("feeder")), QSet<bool>{false});
+    EXPECT_EQ(seenAs(QStringLiteral("tick")), QSet<bool>{false});
 }
 
 // A start after a load that left no program (refused for a syntax error, or a file that is not

@@ -2,6 +2,7 @@
 // running its own planner over a small program in its thread: the series against the planner's
 // own time, the request timing, the stops and the published results.
 
+#include "support/holdgate.h"
 #include "support/testutil.h"
 #include "tester/executedpoints.h"
 #include "tester/graphdata.h"
@@ -153,7 +154,7 @@ struct TesterRig
             QMetaObject::invokeMethod(tester.get(), &Tester::cleanup_SLOT, Qt::BlockingQueuedConnection);
         tester.reset();
     }
-    void request(TestType type) { Q_EMIT tester->makeTest_SIG(0, type, &machine.params); }
+    void request(TestType type) { tester->requestTest(0, type, &machine.params); }
     // The tester says a test has finished and then sends its final time: both notices come queued,
     // the time a moment after the end.
     bool waitFinished(int count = 1, int ms = 30000)
@@ -373,4 +374,47 @@ TEST(Tester, TheTestersEndWhileATestWaitsInALocalEventLoopEndsTheTestFirst)
     QCoreApplication::processEvents();
     ASSERT_FALSE(r.seen.finished.isEmpty());
     EXPECT_TRUE(r.seen.finished.last().second) << "the test ended as stopped";
+}
+
+// The tester's thread runs lowered (base/threadpriority.h): a request takes the caller's values
+// as they are when it is made, in the caller's thread, so that the tester never takes the
+// caller's store's lock (the engine's, which the run's planner takes at every segment) in a thread
+// any ordinary one holds off. The request is delivered only after the store has changed (the
+// tester's thread is held in a step of the test before it); its test runs with the values from the
+// request, as long as the program takes at that feed.
+TEST(Tester, ARequestTakesTheStoresValuesWhenItIsMade)
+{
+    const auto timeAt = [](double feed) {
+        TesterRig r;
+        r.machine.params.setFeedrate(feed);
+        r.program.add("G1 X10");
+        r.request(TestTime);
+        EXPECT_TRUE(r.waitFinished());
+        return r.finalTime();
+    };
+    const double slow = timeAt(60.0); // 1 unit a second
+    const double fast = timeAt(240.0);
+    ASSERT_GT(slow, fast + 5.0);
+
+    TesterRig r;
+    r.machine.params.setFeedrate(240.0);
+    r.program.add("G1 X10");
+    {
+        testutil::HoldGate step(r.tester->stepHoldPoint());
+        r.request(TestTime);
+        ASSERT_TRUE(step.waitHeld(30000));
+        r.machine.params.setFeedrate(60.0);
+        r.request(TestTime);
+        r.machine.params.setFeedrate(240.0);
+        step.release();
+    }
+    // The held test is stopped by the request and the requested one runs whole.
+    ASSERT_TRUE(testutil::waitUntil(
+            [&] {
+                return !r.seen.finished.isEmpty() && !r.seen.finished.last().second && r.seen.started.size() == 2
+                       && r.seen.finished.size() == 2 && !r.seen.times.isEmpty() && r.seen.times.last().second
+                       && r.tester->getState() == Tester::NotGenerating;
+            },
+            60000));
+    EXPECT_NEAR(r.finalTime(), slow, 0.05 * slow) << "fast would be " << fast;
 }

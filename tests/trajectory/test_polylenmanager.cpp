@@ -1,10 +1,16 @@
+#include "base/threadpriority.h"
 #include "plannertestutil.h"
+#include "support/testutil.h"
 #include "trajectory/blendflags.h"
 #include "trajectory/polylenmanager.h"
 #include "trajectory/segmentslinker.h"
 
 #include <QSignalSpy>
+#include <QThread>
+#include <QThreadPool>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace plannertest;
 
@@ -320,4 +326,37 @@ TEST(BlendLengthManager, ResetAndRestartWhileATaskRuns)
     auto *other = new PolyLenManager(&m.params, true);
     other->start(&f.section, 0.5, -1, false);
     delete other;
+}
+
+// The planner test runs lowered (base/threadpriority.h) and starts its blend tasks from its
+// thread; the run's planner waits for its own and must get them at the ordinary priority. A thread
+// the lowered one made in a shared pool would be lowered too, and the pool would hand it the run's
+// task next: each manager's task runs on a thread its caller starts, at its caller's priority.
+TEST(BlendLengthManager, ATaskRunsAtItsCallersPriorityWhateverALoweredCallerRanBefore)
+{
+    // No idle thread left in the global pool.
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(30000));
+    const auto runOnce = [](std::atomic<int> &seenLowered) {
+        Machine m;
+        Program p = zigzag(12);
+        Fixture f(m, p, 1.0);
+        f.manager.taskHoldPoint().set([&] { seenLowered = currentThreadPriorityLowered() ? 1 : 0; });
+        f.manager.start(&f.section, 0.5, -1, false);
+        // Taken by a pool thread (a wait for it now might run it in the waiting thread instead).
+        EXPECT_TRUE(testutil::waitUntil([&] { return seenLowered.load() != -1; }, 30000));
+        f.manager.cancel();
+        f.manager.taskHoldPoint().clear();
+    };
+    std::atomic<int> testersTask{-1};
+    std::unique_ptr<QThread> tester(QThread::create([&] {
+        lowerCurrentThreadPriority();
+        runOnce(testersTask);
+    }));
+    tester->start();
+    ASSERT_TRUE(tester->wait(60000));
+    EXPECT_EQ(testersTask.load(), 1);
+
+    std::atomic<int> runsTask{-1};
+    runOnce(runsTask);
+    EXPECT_EQ(runsTask.load(), 0);
 }

@@ -1,0 +1,230 @@
+// Threads lowered below the program's ordinary ones (base/threadpriority.h), read back from the
+// kernel: the lowered thread alone changes, what it starts inherits it, the pool of lowered work
+// lowers its tasks and the global pool's threads keep the ordinary priority; the heap's trim asked
+// for by a lowered thread runs at the ordinary priority.
+#include "base/heaptrim.h"
+#include "base/sanitizerbuild.h"
+#include "base/threadpriority.h"
+#include "support/testutil.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFuture>
+#include <QMutex>
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+
+#ifdef Q_OS_LINUX
+#include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+#ifdef Q_OS_LINUX
+// How the kernel schedules a thread of this process: its class and nice value, from its stat
+// line (fields 41 and 19).
+struct KernelClass
+{
+    int policy = -1;
+    int nice = 0;
+};
+
+long currentTid()
+{
+    return syscall(SYS_gettid);
+}
+
+KernelClass kernelClassOf(long tid)
+{
+    QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(tid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 39)
+        return {};
+    KernelClass k;
+    k.nice = fields.at(16).toInt();
+    k.policy = fields.at(38).toInt();
+    return k;
+}
+
+// The thread's state letter (R running, S sleeping, ...).
+char threadState(long tid)
+{
+    QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(tid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = stat.readAll();
+    const int at = line.lastIndexOf(')') + 2;
+    return at < line.size() ? line.at(at) : 0;
+}
+
+bool kernelSaysLowered(const KernelClass &k)
+{
+    return k.policy == SCHED_OTHER && k.nice == kLoweredNice;
+}
+
+// What a thread saw of itself: the program's answer and the kernel's.
+struct Seen
+{
+    std::atomic<bool> ran{false};
+    std::atomic<bool> lowered{false};
+    std::atomic<int> policy{-1};
+    std::atomic<int> nice{0};
+
+    void record()
+    {
+        const KernelClass k = kernelClassOf(currentTid());
+        policy = k.policy;
+        nice = k.nice;
+        lowered = currentThreadPriorityLowered();
+        ran = true;
+    }
+    bool kernelLowered() const { return kernelSaysLowered({policy.load(), nice.load()}); }
+};
+#endif
+
+} // namespace
+
+TEST(ThreadPriority, OnlyTheLoweredThreadAndWhatItStartsRunLowered)
+{
+#ifndef Q_OS_LINUX
+    GTEST_SKIP() << "read back from Linux's /proc";
+#else
+    const KernelClass before = kernelClassOf(currentTid());
+    ASSERT_NE(before.policy, -1);
+    ASSERT_FALSE(kernelSaysLowered(before));
+
+    std::atomic<int> result{-1};
+    Seen lowered;
+    Seen child;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        result = int(lowerCurrentThreadPriority());
+        lowered.record();
+        // A thread it starts gets its class from it: why a lowered thread never makes a thread of
+        // the global pool.
+        std::thread started([&] { child.record(); });
+        started.join();
+    }));
+    thread->start();
+    ASSERT_TRUE(thread->wait(30000));
+
+    EXPECT_EQ(result.load(), int(ThreadPriorityLower::Nice));
+    EXPECT_TRUE(lowered.lowered.load());
+    EXPECT_TRUE(lowered.kernelLowered()) << "policy " << lowered.policy << ", nice " << lowered.nice;
+    EXPECT_TRUE(child.ran.load());
+    EXPECT_TRUE(child.kernelLowered()) << "policy " << child.policy << ", nice " << child.nice;
+    EXPECT_TRUE(child.lowered.load()) << "the inherited nice value is told";
+
+    // The thread that started it (this one, the program's main thread) is left as it was.
+    const KernelClass after = kernelClassOf(currentTid());
+    EXPECT_EQ(after.policy, before.policy);
+    EXPECT_EQ(after.nice, before.nice);
+    EXPECT_FALSE(currentThreadPriorityLowered());
+#endif
+}
+
+TEST(ThreadPriority, TheBackgroundPoolsTasksRunLoweredTheGlobalPoolsAtTheOrdinaryPriority)
+{
+#ifndef Q_OS_LINUX
+    GTEST_SKIP() << "read back from Linux's /proc";
+#else
+    // The global pool's threads ended first, so that its task below runs on a thread made now.
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(30000));
+    Seen first;
+    Seen second;
+    runLowered([&] { first.record(); }).waitForFinished();
+    // A pool thread lowered by the first task (the pool reuses it) and any other: lowered as well.
+    const int answer = runLowered([&] {
+                           second.record();
+                           return 7;
+                       }).result();
+    EXPECT_EQ(answer, 7);
+    for (const Seen *s : {&first, &second}) {
+        EXPECT_TRUE(s->ran.load());
+        EXPECT_TRUE(s->lowered.load());
+        EXPECT_TRUE(s->kernelLowered()) << "policy " << s->policy << ", nice " << s->nice;
+    }
+
+    Seen global;
+    QtConcurrent::run(QThreadPool::globalInstance(), [&] { global.record(); }).waitForFinished();
+    EXPECT_TRUE(global.ran.load());
+    EXPECT_FALSE(global.lowered.load());
+    EXPECT_FALSE(global.kernelLowered()) << "policy " << global.policy << ", nice " << global.nice;
+#endif
+}
+
+// A wait on QtConcurrent::run's future runs a task no pool thread has taken yet in the waiting
+// thread: a lowered task would lower the waiter for good (the window's thread as a view goes, the
+// engine's as it waits for a rebuild). Here the task waits in the pool's queue behind another one
+// while this thread waits for it.
+TEST(ThreadPriority, AWaitForALoweredTaskLeavesItToThePool)
+{
+#ifndef Q_OS_LINUX
+    GTEST_SKIP() << "read back from Linux's /proc";
+#else
+    QThreadPool *pool = backgroundThreadPool();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    const auto restore = qScopeGuard([&] { pool->setMaxThreadCount(threads); });
+    QSemaphore go;
+    QFuture<void> blocker = runLowered([&] { go.tryAcquire(1, 60000); });
+    std::atomic<long> ranIn{0};
+    QFuture<void> queued = runLowered([&] { ranIn = currentTid(); });
+    const long waiter = currentTid();
+    // The first task ends once this thread sleeps in its wait for the second (or has run it).
+    std::thread releaser([&] {
+        const QDeadlineTimer deadline(30000);
+        while (ranIn.load() == 0 && threadState(waiter) != 'S' && !deadline.hasExpired())
+            QThread::msleep(1);
+        go.release();
+    });
+    queued.waitForFinished();
+    releaser.join();
+    blocker.waitForFinished();
+    EXPECT_NE(ranIn.load(), 0);
+    EXPECT_NE(ranIn.load(), waiter) << "run by its waiter";
+    EXPECT_FALSE(currentThreadPriorityLowered());
+    EXPECT_FALSE(kernelSaysLowered(kernelClassOf(waiter)));
+#endif
+}
+
+// The trim takes every arena's lock in turn, the motion threads' too: on a lowered thread it would
+// hold them while the ordinary threads run. A program's release asks for it from a
+// lowered thread of the background pool; a pool thread that one started would be lowered too.
+TEST(HeapTrim, ATrimAskedForByALoweredThreadRunsAtTheOrdinaryPriority)
+{
+#if !defined(Q_OS_LINUX) || !defined(__GLIBC__) || defined(KESTRIN_SANITIZER_BUILD)
+    GTEST_SKIP() << "no trim without the GNU heap";
+#else
+    // No thread in the global pool: the trim's task gets one made for it.
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(30000));
+    Seen trim;
+    heaptrim::trimHoldPoint().set([&] {
+        if (!trim.ran.load())
+            trim.record();
+    });
+    const int trimsBefore = heaptrim::trimsDone();
+    std::unique_ptr<QThread> thread(QThread::create([] {
+        ASSERT_NE(lowerCurrentThreadPriority(), ThreadPriorityLower::None);
+        heaptrim::request();
+    }));
+    thread->start();
+    ASSERT_TRUE(thread->wait(30000));
+    // The request goes through this thread's event loop; the trim follows a second later.
+    EXPECT_TRUE(testutil::waitUntil([&] { return heaptrim::trimsDone() > trimsBefore; }, 60000));
+    heaptrim::trimHoldPoint().clear();
+    ASSERT_TRUE(trim.ran.load());
+    EXPECT_FALSE(trim.lowered.load());
+    EXPECT_FALSE(trim.kernelLowered()) << "policy " << trim.policy << ", nice " << trim.nice;
+#endif
+}
