@@ -357,8 +357,9 @@ void ScreenOpenGuard::refused(const QString &name, const QString &reason) const
 
 QAbstractFileEngine *ScreenOpenGuard::create(const QString &fileName) const
 {
-    // Qt asks from every thread, and again for the names the guard looks at itself.
-    if (m_inside || fileName.isEmpty() || fileName.startsWith(QLatin1Char(':')) || !onTheWindowsThread())
+    // Qt asks from every thread, and again for the names the guard looks at itself. The guard's
+    // state is the window thread's: another thread is turned away before it reads any of it.
+    if (!onTheWindowsThread() || m_inside || fileName.isEmpty() || fileName.startsWith(QLatin1Char(':')))
         return nullptr;
     m_inside = true;
     QAbstractFileEngine *engine = check(fileName);
