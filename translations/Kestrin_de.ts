@@ -1292,8 +1292,8 @@ Ohne Referenzfahrt auf Nullimpuls können Sie diese Anzeigen ignorieren.
         <translation>der Neuaufbau des Programms</translation>
     </message>
     <message>
-        <source>Settings changed while no controller was connected were not saved: a profile&apos;s settings are saved only with a controller connected.</source>
-        <translation>Einstellungen, die ohne verbundene Steuerung geändert wurden, wurden nicht gespeichert: Die Einstellungen eines Profils werden nur bei verbundener Steuerung gespeichert.</translation>
+        <source>Settings changed while no controller was connected are not saved: a profile&apos;s settings are saved only with a controller connected.</source>
+        <translation>Einstellungen, die ohne verbundene Steuerung geändert wurden, werden nicht gespeichert: Die Einstellungen eines Profils werden nur bei verbundener Steuerung gespeichert.</translation>
     </message>
 </context>
 <context>
