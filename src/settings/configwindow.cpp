@@ -59,13 +59,9 @@ QSize ConfigWindow::firstSize() const
 {
     // Room for the largest page without scrolling where the screen has it; the pages scroll
     // on a smaller screen.
-    QSize pages(0, 0);
-    for (QWidget *page : m_pages)
-        pages = pages.expandedTo(page->sizeHint().expandedTo(page->minimumSizeHint()));
-    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     const QMargins outer = layout() ? layout()->contentsMargins() : QMargins();
-    const QSize wanted(pages.width() + scrollBar + outer.left() + outer.right() + 8,
-                       pages.height() + m_tabs->tabBar()->sizeHint().height() + outer.top() + outer.bottom() + 8);
+    const QSize wanted
+            = windowfit::unscrolledSize(m_tabs) + QSize(outer.left() + outer.right(), outer.top() + outer.bottom());
     return windowfit::boundedSize(this, wanted);
 }
 
