@@ -337,6 +337,18 @@ const QString kUnsavedCloseQuestion
         = QStringLiteral("Close Kestrin ?\n\nSettings changed while no controller was connected are not saved: a "
                          "profile's settings are saved only with a controller connected.");
 
+// The rig's profile as the shipped template, read with no controller connected.
+bool readTheShippedTemplate(enginetest::EngineRig &rig)
+{
+    QFile::remove(profileConfigPath());
+    if (!QFile::copy(testutil::shippedPath(QStringLiteral("profiles/Template_mill/config.xml")), profileConfigPath()))
+        return false;
+    QFile::setPermissions(profileConfigPath(), QFile::ReadOwner | QFile::WriteOwner);
+    const int configured = rig.rec.configured;
+    Q_EMIT rig.engine->setConfigurationFromConfigXml_SIG();
+    return testutil::waitUntil([&] { return rig.rec.configured > configured; }, 30000) && !rig.engine->isConnected();
+}
+
 // Default JOG Speed typed on Settings > General and committed with Return, the window then closed
 // (which asks for a write of the profile's file).
 void changeJogSpeedInTheSettings(MainWindow &w, const QString &speed)
@@ -371,15 +383,6 @@ TEST(MainWindowClose, TheQuestionSaysThatSettingsChangedWithoutAControllerAreNot
 {
     enginetest::EngineRig rig;
     Engine *engine = rig.engine.get();
-    ASSERT_TRUE(QFile::remove(profileConfigPath()));
-    ASSERT_TRUE(QFile::copy(testutil::shippedPath(QStringLiteral("profiles/Template_mill/config.xml")),
-                            profileConfigPath()));
-    QFile::setPermissions(profileConfigPath(), QFile::ReadOwner | QFile::WriteOwner);
-    const int configured = rig.rec.configured;
-    Q_EMIT engine->setConfigurationFromConfigXml_SIG();
-    ASSERT_TRUE(testutil::waitUntil([&] { return rig.rec.configured > configured; }, 30000));
-    ASSERT_FALSE(engine->isConnected());
-
     qRegisterMetaType<QList<QString>>("QList<QString>");
     MainWindow w(nullptr, engine);
     w.passwordCheck = [](PasswordType) {
@@ -388,6 +391,8 @@ TEST(MainWindowClose, TheQuestionSaysThatSettingsChangedWithoutAControllerAreNot
     // The connection announces the screen: its files are not the test's matter.
     w.screenManager()->warn = [](const QString &, const QString &) {
     };
+    // The profile read once the window is made, as the program's start reads it.
+    ASSERT_TRUE(readTheShippedTemplate(rig));
     qApp->installEventFilter(&w);
     w.show();
     w.setEnabled(true);
@@ -455,13 +460,6 @@ TEST(MainWindowClose, TheProfileSelectionsCloseAfterAChangeProfileEndsTheProgram
 {
     enginetest::EngineRig rig;
     Engine *engine = rig.engine.get();
-    ASSERT_TRUE(QFile::remove(profileConfigPath()));
-    ASSERT_TRUE(QFile::copy(testutil::shippedPath(QStringLiteral("profiles/Template_mill/config.xml")),
-                            profileConfigPath()));
-    QFile::setPermissions(profileConfigPath(), QFile::ReadOwner | QFile::WriteOwner);
-    const int configured = rig.rec.configured;
-    Q_EMIT engine->setConfigurationFromConfigXml_SIG();
-    ASSERT_TRUE(testutil::waitUntil([&] { return rig.rec.configured > configured; }, 30000));
     const bool quitOnLast = QApplication::quitOnLastWindowClosed();
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -471,6 +469,7 @@ TEST(MainWindowClose, TheProfileSelectionsCloseAfterAChangeProfileEndsTheProgram
         return true;
     };
     std::unique_ptr<ProfilesDialog> dialog = makeProfileStart(&w, engine);
+    ASSERT_TRUE(readTheShippedTemplate(rig));
     qApp->installEventFilter(&w);
     w.show();
     w.setEnabled(true);
