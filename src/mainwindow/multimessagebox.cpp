@@ -102,9 +102,12 @@ void MultiMessageBox::addMessage(const QString &title, const QString &text, QSty
     const int frame = 2 * m_scroll->frameWidth();
     const QSize whole = content->sizeHint()
                         + QSize(frame + margins.left() + margins.right(), frame + margins.top() + margins.bottom());
-    int width = std::max({this->width(), int(1.5 * hint.width()), whole.width()});
+    // The first message sizes the window from nothing: a window never shown has a default size
+    // of its own (640 x 480), which is no message's.
+    const QSize now = m_messages == 1 ? QSize(0, 0) : size();
+    int width = std::max({now.width(), int(1.5 * hint.width()), whole.width()});
     const int height = std::max(
-            {this->height(), int(1.5 * hint.height() + 0.5 * hint.height() * k), m_messages == 1 ? whole.height() : 0});
+            {now.height(), int(1.5 * hint.height() + 0.5 * hint.height() * k), m_messages == 1 ? whole.height() : 0});
     // Never past the screen: a long message scrolls inside the window. A list higher than the
     // window gets a vertical scroll bar, which takes its width from the rows.
     QSize size = windowfit::boundedSize(this, QSize(width, height));

@@ -403,7 +403,8 @@ TEST(WindowsFit, TheMessageCollectorOpenedBehindAHiddenMainWindowShowsItsMessage
     QPointer<MultiMessageBox> collector = main.messageCollector();
     ASSERT_TRUE(collector);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(collector));
-    ASSERT_TRUE(waitFramed(collector));
+    ASSERT_TRUE(waitFramed(collector)) << "window " << rectText(collector->frameGeometry()) << ", contents "
+                                       << rectText(collector->geometry()) << ", screen " << rectText(available());
     expectFits(collector, QStringLiteral("message collector behind a hidden main window"));
     // The window manager has had its say: the size stays what the message gave the window.
     QTest::qWait(500);
@@ -413,6 +414,11 @@ TEST(WindowsFit, TheMessageCollectorOpenedBehindAHiddenMainWindowShowsItsMessage
             << "the message scrolls in a window of " << rectText(collector->geometry());
     EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0)
             << "the message scrolls in a window of " << rectText(collector->geometry());
+    // Nor is it a window of some other size around a small message (a window never shown is
+    // 640 x 480 until it is given a size).
+    EXPECT_LE(scroll->viewport()->height(), 2 * scroll->widget()->sizeHint().height())
+            << "a message " << scroll->widget()->sizeHint().height() << " high in a window of "
+            << rectText(collector->geometry());
     collector->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
