@@ -36,7 +36,7 @@ ConfigWindow::ConfigWindow(QWidget *parent, Engine *engine)
     addPage(tr("MotionPlanner"), new MotionPlannerCfgWidget(nullptr, m_engine));
     Engine *e = m_engine;
     addControllerPage(tr("Special IO"), [e] { return new SpecialIOConfigWidget(nullptr, e); });
-    addPage(tr("FRO/SRO"), new FroSroCfgWidget(nullptr, m_engine));
+    addControllerPage(tr("FRO/SRO"), [e] { return new FroSroCfgWidget(nullptr, e); });
     addControllerPage(tr("Homing order"), [e] { return new ConfigHomeOrderWidget(nullptr, e); });
     addControllerPage(tr("Axes"), [e] { return new AxesConfWidget(nullptr, e); });
     addControllerPage(tr("Modules"), [e] { return new ModulesConfWidget(nullptr, e); });
@@ -112,6 +112,9 @@ void ConfigWindow::showControllerPages()
         if (index >= 0)
             m_pages[index] = page;
     }
+    // The pages made now may want more room than the notices did.
+    if (connected)
+        resize(size().expandedTo(firstSize()));
 }
 
 QSize ConfigWindow::firstSize() const

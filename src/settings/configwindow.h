@@ -16,11 +16,12 @@ class QTabWidget;
 // the profile's config.xml, once, and deletes itself.
 //
 // The pages of what a connection builds in the device model from the controller (its axes, their
-// homing order, its modules, the special inputs and outputs on its pins) have nothing of the
-// profile to show while no controller is connected: the model holds no axes and no modules then,
-// its facade answers with defaults, and edits there would be dropped at the connection's read.
-// Their tabs then hold a notice saying so, and nothing to edit; a page is made when a connection
-// has been configured and goes back to the notice at a disconnection.
+// homing order, its modules, the special and override inputs and outputs on its pins) have
+// nothing of the profile to show while no controller is connected: the model holds no axes and no
+// modules then, its facade answers with defaults (and offers no pins), and edits of the axes there
+// were dropped at the connection's read. Their tabs then hold a notice saying so, and nothing to
+// edit; a page is made when a connection has been configured and goes back to the notice at a
+// disconnection.
 class ConfigWindow : public QDialog
 {
     Q_OBJECT

@@ -276,7 +276,7 @@ TEST(ConfigWindow, ReturnInAFieldOfEveryPageCommitsOnlyThatField)
 }
 
 // The pages of what the controller brings (its axes, their homing order, its modules, the special
-// inputs and outputs on its pins) before a connection, on the shipped template: the device model
+// and override inputs and outputs on its pins) before a connection, on the shipped template: the device model
 // holds no axes and no modules then, so each page says that its settings come with the controller
 // and holds nothing to edit (it showed twelve axes with built-in values, every axis "Auto-Homing
 // Disabled", an empty Modules page, pin editors without pins, and took edits that the connection
@@ -295,7 +295,7 @@ TEST(ConfigWindow, TheControllersPagesWaitForItsConnectionAndThenShowTheProfile)
     ASSERT_TRUE(waitUntil([&] { return r.rig.rec.configured > configured; }, 30000));
     ASSERT_FALSE(e->isConnected());
 
-    const QStringList controllerPages = {"Special IO", "Homing order", "Axes", "Modules"};
+    const QStringList controllerPages = {"Special IO", "FRO/SRO", "Homing order", "Axes", "Modules"};
     auto *w = new ConfigWindow(nullptr, e);
     w->show();
     const auto pageOf = [w](const QString &title) -> QWidget * {
@@ -318,6 +318,7 @@ TEST(ConfigWindow, TheControllersPagesWaitForItsConnectionAndThenShowTheProfile)
         EXPECT_TRUE(w->findChildren<ConfigHomeOrderWidget *>().isEmpty()) << when;
         EXPECT_TRUE(w->findChildren<ModulesConfWidget *>().isEmpty()) << when;
         EXPECT_TRUE(w->findChildren<SpecialIOConfigWidget *>().isEmpty()) << when;
+        EXPECT_TRUE(w->findChildren<FroSroCfgWidget *>().isEmpty()) << when;
         // The other pages show the profile's values meanwhile.
         EXPECT_EQ(child<QLineEdit>(w, "edDefaultJOGSpeed")->text(), QStringLiteral("10")) << when;
     };
@@ -340,6 +341,7 @@ TEST(ConfigWindow, TheControllersPagesWaitForItsConnectionAndThenShowTheProfile)
     ASSERT_NE(estop, nullptr);
     EXPECT_EQ(estop->title(), QStringLiteral("E-Stop"));
     EXPECT_EQ(estop->findChildren<QComboBox *>().value(0)->currentText().trimmed(), QStringLiteral("Zerbin-IP"));
+    EXPECT_FALSE(child<IOSignalCfgWidget>(pageOf(QStringLiteral("FRO/SRO")), "FroAnalogInput")->ports().isEmpty());
 
     // An edit there now reaches the profile's file when the window closes.
     typeInto(child<QLineEdit>(x, "edHomingSpeed"), QStringLiteral("12"));
