@@ -738,6 +738,10 @@ bevor Sie das Autotuning starten.</translation>
         <source>Configuration</source>
         <translation>Konfiguration</translation>
     </message>
+    <message>
+        <source>These settings come from the controller: they are shown, and can be changed, once a controller is connected (Configuration &gt; Device Selection). Until then the profile keeps its own values.</source>
+        <translation>Diese Einstellungen kommen von der Steuerung: Sie werden angezeigt und können geändert werden, sobald eine Steuerung verbunden ist (Konfiguration &gt; Geräteauswahl). Bis dahin behält das Profil seine eigenen Werte.</translation>
+    </message>
 </context>
 <context>
     <name>CurveDialog</name>
@@ -1292,8 +1296,8 @@ Ohne Referenzfahrt auf Nullimpuls können Sie diese Anzeigen ignorieren.
         <translation>der Neuaufbau des Programms</translation>
     </message>
     <message>
-        <source>Settings changed while no controller was connected were not saved: a profile&apos;s settings are saved only with a controller connected.</source>
-        <translation>Einstellungen, die ohne verbundene Steuerung geändert wurden, wurden nicht gespeichert: Die Einstellungen eines Profils werden nur bei verbundener Steuerung gespeichert.</translation>
+        <source>Settings changed while no controller was connected are not saved: a profile&apos;s settings are saved only with a controller connected.</source>
+        <translation>Einstellungen, die ohne verbundene Steuerung geändert wurden, werden nicht gespeichert: Die Einstellungen eines Profils werden nur bei verbundener Steuerung gespeichert.</translation>
     </message>
 </context>
 <context>

@@ -9,6 +9,8 @@
 #include "diagview/sysmodinfowidget.h"
 #include "diagview/udpdiagwidget.h"
 
+#include "base/ui/windowfit.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGraphicsDropShadowEffect>
@@ -18,6 +20,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -35,11 +38,12 @@ QFrame *sunkenLine(QWidget *parent, const char *name)
     return line;
 }
 
-// The banner above the tabs, drawn rather than loaded: a band with the window's name.
-QPixmap bannerPixmap(qreal ratio)
+// The banner above the tabs, drawn rather than loaded: a band of the given width (in device
+// independent pixels) with the window's name.
+QPixmap bannerPixmap(qreal ratio, int width)
 {
     const int height = std::max(1, int(ratio * 32));
-    QPixmap pm(int(1000 * ratio), height);
+    QPixmap pm(std::max(1, int(width * ratio)), height);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
@@ -93,12 +97,26 @@ DiagnosticWindow::DiagnosticWindow(DeviceDelegat *device, QWidget *parent) : QDi
     column->setObjectName(QStringLiteral("verticalLayout"));
     m_logo = new QLabel(this);
     m_logo->setObjectName(QStringLiteral("lbLogoGfx"));
-    m_logo->setAlignment(Qt::AlignCenter);
+    // The banner never holds the window wider than the screen: it is drawn for the window's first
+    // width and cut on its right where the window is made narrower.
+    m_logo->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_logo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     column->addWidget(m_logo);
     column->addWidget(sunkenLine(this, "line"));
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("tabWidget"));
     column->addWidget(m_tabs);
+    // Every page scrolls: a controller with many motion kits, or a small screen, never makes the
+    // window larger than the screen.
+    const auto addPage = [this](QWidget *page, const QString &title) {
+        auto *scroll = new QScrollArea;
+        scroll->setObjectName(page->objectName() + QStringLiteral("Scroll"));
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setWidget(page);
+        m_tabs->addTab(scroll, title);
+        return scroll;
+    };
     m_version = new QLabel(this);
     m_version->setObjectName(QStringLiteral("lbVersion"));
     // The firmware date is the controller's text: never taken for markup.
@@ -132,7 +150,7 @@ DiagnosticWindow::DiagnosticWindow(DeviceDelegat *device, QWidget *parent) : QDi
     right->addWidget(m_underrun, 0);
     halves->addWidget(m_positions, 1);
     halves->addLayout(right, 1);
-    m_tabs->addTab(general, tr("General Info"));
+    addPage(general, tr("General Info"));
 
     auto *ioTab = new QWidget;
     ioTab->setObjectName(QStringLiteral("tab"));
@@ -142,7 +160,7 @@ DiagnosticWindow::DiagnosticWindow(DeviceDelegat *device, QWidget *parent) : QDi
     m_io->setObjectName(QStringLiteral("ioPortsMonitorWidget"));
     m_io->setTitle(tr("IO Ports Monitor"));
     ioLayout->addWidget(m_io);
-    m_tabs->addTab(ioTab, tr("IO Ports"));
+    addPage(ioTab, tr("IO Ports"));
 
     auto *modTab = new QWidget;
     modTab->setObjectName(QStringLiteral("tabExpansions"));
@@ -152,7 +170,7 @@ DiagnosticWindow::DiagnosticWindow(DeviceDelegat *device, QWidget *parent) : QDi
     m_modules->setObjectName(QStringLiteral("modulesWidget"));
     m_modules->setTitle(tr("Zerbin System Modules"));
     modLayout->addWidget(m_modules);
-    m_tabs->addTab(modTab, tr("Modules"));
+    addPage(modTab, tr("Modules"));
 
     auto *homeTab = new QWidget;
     homeTab->setObjectName(QStringLiteral("tabIndexHomeTab"));
@@ -172,7 +190,7 @@ DiagnosticWindow::DiagnosticWindow(DeviceDelegat *device, QWidget *parent) : QDi
     m_indexHome = new MKitsIndexHomeDiagWidget(homeTab);
     m_indexHome->setObjectName(QStringLiteral("indexHomeDiagWidget"));
     homeLayout->addWidget(m_indexHome, 1);
-    m_tabs->addTab(homeTab, tr("Index Homing Diagnostics"));
+    QWidget *homePage = addPage(homeTab, tr("Index Homing Diagnostics"));
 
     auto *udpTab = new QWidget;
     udpTab->setObjectName(QStringLiteral("tabUdpDiag"));
@@ -181,17 +199,10 @@ DiagnosticWindow::DiagnosticWindow(DeviceDelegat *device, QWidget *parent) : QDi
     m_udp = new UdpDiagWidget(udpTab);
     m_udp->setObjectName(QStringLiteral("udpDiagWidget"));
     udpLayout->addWidget(m_udp);
-    m_tabs->addTab(udpTab, tr("Connection Diag"));
+    addPage(udpTab, tr("Connection Diag"));
 
     setWindowTitle(tr("Zerbin/IP System Diagnostics"));
     setWindowFlags(Qt::WindowStaysOnTopHint);
-
-    // Scale to the screen.
-    const QList<QScreen *> screens = QGuiApplication::screens();
-    m_dpi = screens.isEmpty() ? 0.0 : screens.first()->physicalDotsPerInch();
-    const QSize size = scaledSize(m_dpi);
-    m_scale = double(size.width()) / 735.0;
-    resize(size);
 
     auto *shadow = new QGraphicsDropShadowEffect(m_logo);
     shadow->setBlurRadius(25);
@@ -199,7 +210,6 @@ DiagnosticWindow::DiagnosticWindow(DeviceDelegat *device, QWidget *parent) : QDi
     shadow->setOffset(3, 3);
     shadow->setEnabled(true);
     m_logo->setGraphicsEffect(shadow);
-    m_logo->setPixmap(bannerPixmap(devicePixelRatioF()));
 
     const ZerbinDescriptor desc = device ? device->getDeviceDescriptor() : ZerbinDescriptor();
     m_version->setText(versionBanner(device ? device->getVersionText() : QString(),
@@ -239,9 +249,26 @@ DiagnosticWindow::DiagnosticWindow(DeviceDelegat *device, QWidget *parent) : QDi
     if (!again.invalid && again.features.homeToIndex != 0)
         m_indexHome->setupWidget(device);
     else
-        m_tabs->removeTab(m_tabs->indexOf(homeTab));
+        m_tabs->removeTab(m_tabs->indexOf(homePage));
     m_udp->setupWidget(device);
     m_tabs->setCurrentIndex(0);
+
+    // Scaled to the screen's density and large enough for the largest page without scrolling, as
+    // far as the screen holds the window with its frame; the pages scroll where it has less room.
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    m_dpi = screens.isEmpty() ? 0.0 : screens.first()->physicalDotsPerInch();
+    const QSize size = scaledSize(m_dpi);
+    m_scale = double(size.width()) / 735.0;
+    // The banner's height counts; its width does not hold the window (drawn again below).
+    m_logo->setPixmap(bannerPixmap(devicePixelRatioF(), size.width()));
+    const QSize hint = column->sizeHint();
+    const QSize pages = windowfit::unscrolledSize(m_tabs);
+    const QMargins margins = column->contentsMargins();
+    const QSize unscrolled(std::max(hint.width(), pages.width() + margins.left() + margins.right()),
+                           hint.height() - m_tabs->sizeHint().height() + pages.height());
+    const QSize first = windowfit::boundedSize(this, size.expandedTo(unscrolled));
+    resize(first);
+    m_logo->setPixmap(bannerPixmap(devicePixelRatioF(), first.width() - margins.left() - margins.right()));
 }
 
 DiagnosticWindow::~DiagnosticWindow()

@@ -222,6 +222,21 @@ public:
                               ActStopReason::closeMainWindow));
     bool isStopping() const { return m_stopping; }
 
+    // Settings changed while no controller was connected cannot be saved before one is: the
+    // profile's file is written only with a controller connected (a connection's read keeps them
+    // over the file's values and writes them). A profile change or the program's end without a
+    // connection leaves them unsaved, and says so with this text.
+    static QString unsavedSettingsText();
+    // Whether leaving the profile now (the program's end, a profile change) would leave settings
+    // changed without a controller unsaved: none is connected and the settings in force differ
+    // from the profile's file. From the engine's thread the configuration manager is asked at
+    // once; from another thread (the close question) the engine's thread is asked and the answer
+    // awaited in an event loop (the caller keeps answering its input), at most
+    // kUnsavedSettingsAskMs; then the last answer the engine's thread gave stands. False once the
+    // engine has been stopped.
+    bool leavesSettingsUnsaved();
+    static constexpr int kUnsavedSettingsAskMs = 3000;
+
     // Ends a controller connection. While connected, the screen signals are held and the
     // configuration is written once more; in every case further writes are blocked until the
     // next connection's successful read, so the file of the profile that was open is never
@@ -1751,6 +1766,8 @@ private:
     QSet<QString> m_toldConfigValues;
     std::atomic<EngineState> m_state{EStop};
     std::atomic<bool> m_stopped{false};
+    // The last answer of leavesSettingsUnsaved in the engine's thread.
+    std::atomic<bool> m_settingsUnsaved{false};
     std::atomic<bool> m_stopping{false};
     std::atomic<int> m_executionNumber{0};
     std::atomic<bool> m_zeroRefVelocity{true};

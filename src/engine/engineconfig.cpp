@@ -374,10 +374,9 @@ void Engine::changeProfile_SLOT(bool doNotSaveConfig)
         m_configManager->setWritesBlocked(doNotSaveConfig);
         // Changes the rules kept out of the file (no controller has been connected since they
         // were made) go with the profile: said, not dropped without a word.
-        if (!doNotSaveConfig && !isConnected() && m_configManager->hasUnsavedChanges()) {
+        if (!doNotSaveConfig && leavesSettingsUnsaved()) {
             qCWarning(lcEngine) << "profile change: settings changed without a connection are not saved";
-            Q_EMIT warning_SIG(tr("Settings changed while no controller was connected were not saved: a profile's "
-                                  "settings are saved only with a controller connected."));
+            Q_EMIT warning_SIG(unsavedSettingsText());
         }
     }
     // The old profile's program and segment lists go with it, once a planner test of the old
@@ -397,6 +396,33 @@ void Engine::changeProfile_SLOT(bool doNotSaveConfig)
         m_configManager->forgetUnsavedChanges();
     rewindTrajectory();
     Q_EMIT showProfilesDialog_SIG();
+}
+
+QString Engine::unsavedSettingsText()
+{
+    return tr("Settings changed while no controller was connected are not saved: a profile's settings are saved "
+              "only with a controller connected.");
+}
+
+bool Engine::leavesSettingsUnsaved()
+{
+    if (m_stopped)
+        return false;
+    if (QThread::currentThread() == thread()) {
+        const bool unsaved = m_configManager && !isConnected() && m_configManager->hasUnsavedChanges();
+        m_settingsUnsaved = unsaved;
+        return unsaved;
+    }
+    // The manager compares the engine's tree with the file's, in the engine's thread. Its answer
+    // comes through a value this call shares with the request (-1 until it has come), so a late
+    // answer after the wait has given up writes into nothing anyone reads.
+    const auto answer = std::make_shared<std::atomic<int>>(-1);
+    QMetaObject::invokeMethod(
+            this, [this, answer] { answer->store(leavesSettingsUnsaved() ? 1 : 0); }, Qt::QueuedConnection);
+    if (!waitInEventLoop([&answer] { return answer->load() >= 0; }, kUnsavedSettingsAskMs,
+                         "the engine's answer whether settings are unsaved"))
+        return !m_stopped && m_settingsUnsaved && !isConnected();
+    return answer->load() == 1;
 }
 
 bool Engine::setConfigurationFromConfigXml_SLOT()

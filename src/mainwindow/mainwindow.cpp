@@ -601,10 +601,20 @@ bool MainWindow::filterEvent(QObject *watched, QEvent *event)
     case QEvent::Close: {
         if (watched != this)
             return false;
+        // A close asked for while the last one is still being asked (the engine's answer awaited,
+        // the question open) is that one.
+        if (m_closeAsked) {
+            event->ignore();
+            return true;
+        }
+        m_closeAsked = true;
         // The editors close first, each asking about its unsaved changes: one the operator keeps
         // open keeps the program open. So does a screen being edited whose changes the operator
         // chose neither to save nor to drop.
-        if (questionMB(tr("Close"), tr("Close Kestrin ?"), false) && closeEditors(this) && endScreenEditing()) {
+        const bool close
+                = questionMB(tr("Close"), closeQuestionText(), false) && closeEditors(this) && endScreenEditing();
+        m_closeAsked = false;
+        if (close) {
             closeProgram();
             event->accept();
         } else {
@@ -619,7 +629,24 @@ bool MainWindow::filterEvent(QObject *watched, QEvent *event)
     }
 }
 
+QString MainWindow::closeQuestionText()
+{
+    // Settings changed while no controller was connected go with the program unless one is
+    // connected first: the operator is told before answering, as a profile change tells it.
+    const QString question = tr("Close Kestrin ?");
+    return m_engine->leavesSettingsUnsaved() ? question + QStringLiteral("\n\n") + Engine::unsavedSettingsText()
+                                             : question;
+}
+
 void MainWindow::closeProgram()
+{
+    closeWindowsForTheEnd();
+    m_engine->stop(StopActSource(ActSource(ActSourceType::mainWindowCloseEvent, 0), ActSource(ActSourceType::none, 0),
+                                 ActStopReason::closeMainWindow));
+    savePositionAndSize();
+}
+
+void MainWindow::closeWindowsForTheEnd()
 {
     // What the windows' clean-up and the engine's stop report from here on goes to the log: a
     // message collector opened now would keep the closed program alive.
@@ -637,9 +664,6 @@ void MainWindow::closeProgram()
         if (top != this && top->isVisible() && (type == Qt::Window || type == Qt::Dialog || type == Qt::Tool))
             top->close();
     }
-    m_engine->stop(StopActSource(ActSource(ActSourceType::mainWindowCloseEvent, 0), ActSource(ActSourceType::none, 0),
-                                 ActStopReason::closeMainWindow));
-    savePositionAndSize();
 }
 
 void MainWindow::setVisible(bool visible)

@@ -123,6 +123,11 @@ public:
 public Q_SLOTS:
     void start_SLOT();
     void showProfilesDialog_SLOT();
+    // The program's end without the question (the profile selection closed while this window is
+    // hidden, at a profile change): the message collector and every other window of the program
+    // close as at this window's close, so none keeps the ended program alive (the profile
+    // change's warning of unsaved settings is in the collector then).
+    void closeWindowsForTheEnd();
 
     // Controls by engine state.
     void updateControlsDisable_SLOT(EngineState state, bool longOperation);
@@ -266,6 +271,8 @@ private:
     void loadProfileConfiguration();
     // The start after a passed Python check: the screen, then the controller choice.
     void startWithConfiguration();
+    // "Close Kestrin ?", and what the program's end would leave unsaved.
+    QString closeQuestionText();
     void closeProgram();
     bool filterEvent(QObject *watched, QEvent *event);
     QAction *addAction(QMenu *menu, const char *objectName, const char *iconPath = nullptr);
@@ -312,6 +319,8 @@ private:
     QPointer<MKitPidConfigWindow> m_mkitPidWindow;
     QPointer<AxisPidConfigWindow> m_axisPidWindow;
     bool m_fileChangedQuestionOpen = false;
+    // The close question is being asked (the engine's answer awaited, or the question open).
+    bool m_closeAsked = false;
     // The contents' place restorePositionAndSize wanted and the one it gave, fitted again with the
     // window's own frame once the window system has framed it (before, the frame was a guess).
     QRect m_wantedPlace;

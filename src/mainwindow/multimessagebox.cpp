@@ -95,10 +95,27 @@ void MultiMessageBox::addMessage(const QString &title, const QString &text, QSty
 
     const QSize hint = row->sizeHint();
     const int k = std::min(m_list->count() - 1, 3);
-    const int width = std::max(this->width(), int(1.5 * hint.width()));
-    const int height = std::max(this->height(), int(1.5 * hint.height() + 0.5 * hint.height() * k));
-    // Never past the screen: a long message scrolls inside the window.
-    resize(windowfit::boundedSize(this, QSize(width, height)));
+    // Room for the whole list beside the rows' own: the list's margins, the scroll area's frame
+    // and the window's margins. The window is at least as wide as its widest row and, at its
+    // first message, as high as that message: the first message shows whole, without scrolling.
+    const QMargins margins = layout()->contentsMargins();
+    const int frame = 2 * m_scroll->frameWidth();
+    const QSize whole = content->sizeHint()
+                        + QSize(frame + margins.left() + margins.right(), frame + margins.top() + margins.bottom());
+    // The first message sizes the window from nothing: a window never shown has a default size
+    // of its own (640 x 480), which is no message's.
+    const QSize now = m_messages == 1 ? QSize(0, 0) : size();
+    int width = std::max({now.width(), int(1.5 * hint.width()), whole.width()});
+    const int height = std::max(
+            {now.height(), int(1.5 * hint.height() + 0.5 * hint.height() * k), m_messages == 1 ? whole.height() : 0});
+    // Never past the screen: a long message scrolls inside the window. A list higher than the
+    // window gets a vertical scroll bar, which takes its width from the rows.
+    QSize size = windowfit::boundedSize(this, QSize(width, height));
+    if (size.height() < whole.height()) {
+        width = std::max(width, whole.width() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scroll));
+        size = windowfit::boundedSize(this, QSize(width, height));
+    }
+    resize(size);
     windowfit::keepOnScreen(this);
 
     QPointer<QWidget> shown(row);

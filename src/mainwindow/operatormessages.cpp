@@ -32,6 +32,14 @@ MultiMessageBox *OperatorMessages::ensureMessageCollector()
 {
     if (m_collector)
         return m_collector;
+    MultiMessageBox *collector = makeCollector();
+    collector->show();
+    collector->adjustSize();
+    return collector;
+}
+
+MultiMessageBox *OperatorMessages::makeCollector()
+{
     auto *collector = new MultiMessageBox(nullptr);
     collector->setModal(false);
     connect(collector, &QDialog::finished, this, [this, collector] {
@@ -40,8 +48,6 @@ MultiMessageBox *OperatorMessages::ensureMessageCollector()
             m_collector = nullptr;
     });
     m_collector = collector;
-    collector->show();
-    collector->adjustSize();
     return collector;
 }
 
@@ -56,11 +62,16 @@ void OperatorMessages::add(Kind kind, const QString &title, const QString &text,
         qCInfo(lcDialogs).noquote() << "message not shown after the program's close:" << title << "-" << text;
         return;
     }
-    MultiMessageBox *collector = ensureMessageCollector();
+    MultiMessageBox *collector = m_collector ? m_collector.data() : makeCollector();
     if (kind == Kind::Warning)
         collector->warning(title, text);
     else
         collector->information(title, text);
+    // A new collector is shown once its first message has given it its size: shown small and
+    // grown at once, it may stay at its first size (a window manager frames and places it from
+    // the size it was mapped with, and a resize sent before it manages the window can be lost).
+    if (!collector->isVisible())
+        collector->show();
 }
 
 void OperatorMessages::infoMB(QString title, QString text)

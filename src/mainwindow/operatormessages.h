@@ -67,6 +67,8 @@ public Q_SLOTS:
 private:
     enum class Kind { Info, Warning, Error };
     void add(Kind kind, const QString &title, const QString &text, bool overSettings = false);
+    // A new collector, wired, not shown yet.
+    MultiMessageBox *makeCollector();
     void collectorFinished();
 
     QPointer<QWidget> m_window;

@@ -27,6 +27,7 @@ std::unique_ptr<ProfilesDialog> makeProfileStart(MainWindow *window, Engine *eng
     QObject::connect(dialog.get(), &ProfilesDialog::mainWindowStart_SIG, window, &MainWindow::start_SLOT,
                      Qt::QueuedConnection);
     QObject::connect(window, &MainWindow::showProfilesDialog_SIG, dialog.get(), &ProfilesDialog::open);
+    QObject::connect(dialog.get(), &ProfilesDialog::programEnds_SIG, window, &MainWindow::closeWindowsForTheEnd);
     qApp->installEventFilter(dialog.get());
     return dialog;
 }

@@ -1,5 +1,6 @@
 #include "settings/configwindow.h"
 
+#include "device/devicedelegat.h"
 #include "engine/engine.h"
 #include "keys/keycontrolpages.h"
 #include "settings/axespage.h"
@@ -19,6 +20,7 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
 #include <QStyle>
@@ -32,11 +34,12 @@ ConfigWindow::ConfigWindow(QWidget *parent, Engine *engine)
     setObjectName(QStringLiteral("ConfigWindow"));
     addPage(tr("General"), new GeneralConfigWidget(nullptr, m_engine));
     addPage(tr("MotionPlanner"), new MotionPlannerCfgWidget(nullptr, m_engine));
-    addPage(tr("Special IO"), new SpecialIOConfigWidget(nullptr, m_engine));
-    addPage(tr("FRO/SRO"), new FroSroCfgWidget(nullptr, m_engine));
-    addPage(tr("Homing order"), new ConfigHomeOrderWidget(nullptr, m_engine));
-    addPage(tr("Axes"), new AxesConfWidget(nullptr, m_engine));
-    addPage(tr("Modules"), new ModulesConfWidget(nullptr, m_engine));
+    Engine *e = m_engine;
+    addControllerPage(tr("Special IO"), [e] { return new SpecialIOConfigWidget(nullptr, e); });
+    addControllerPage(tr("FRO/SRO"), [e] { return new FroSroCfgWidget(nullptr, e); });
+    addControllerPage(tr("Homing order"), [e] { return new ConfigHomeOrderWidget(nullptr, e); });
+    addControllerPage(tr("Axes"), [e] { return new AxesConfWidget(nullptr, e); });
+    addControllerPage(tr("Modules"), [e] { return new ModulesConfWidget(nullptr, e); });
     addPage(tr("Spindle"), new SpindleConfigWidget(nullptr, m_engine));
     auto *mpg = new MPGConfigWidget(nullptr, m_engine);
     addPage(tr("MPG"), mpg);
@@ -51,21 +54,76 @@ ConfigWindow::ConfigWindow(QWidget *parent, Engine *engine)
     setWindowTitle(tr("Configuration"));
     mpg->setupWidget(m_engine->getDeviceDelegat());
     connect(this, &ConfigWindow::windowWillBeClosed_SIG, m_engine, &Engine::writeConfigurationToConfigXml_SLOT);
+    // A connection's end of configuration and a disconnection, as the device model announces
+    // them (queued: the pages are made in this thread, after the model has its axes).
+    DeviceDelegat *device = m_engine->getDeviceDelegat();
+    connect(device, &DeviceDelegat::configurationFinished_SIG, this, &ConfigWindow::showControllerPages,
+            Qt::QueuedConnection);
+    connect(device, &DeviceDelegat::deviceDisconnected_SIG, this, &ConfigWindow::showControllerPages,
+            Qt::QueuedConnection);
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     resize(firstSize());
+}
+
+namespace {
+
+QLabel *controllerNotice()
+{
+    auto *notice = new QLabel(ConfigWindow::controllerNoticeText());
+    notice->setObjectName(QStringLiteral("controllerSettingsNotice"));
+    notice->setWordWrap(true);
+    notice->setAlignment(Qt::AlignCenter);
+    notice->setMargin(24);
+    return notice;
+}
+
+} // namespace
+
+QString ConfigWindow::controllerNoticeText()
+{
+    return tr("These settings come from the controller: they are shown, and can be changed, once a controller is "
+              "connected (Configuration > Device Selection). Until then the profile keeps its own values.");
+}
+
+void ConfigWindow::addControllerPage(const QString &title, std::function<QWidget *()> make)
+{
+    const bool connected = m_engine->getDeviceDelegat()->isConnected();
+    QWidget *page = connected ? make() : controllerNotice();
+    addPage(title, page);
+    m_controllerPages.append({qobject_cast<QScrollArea *>(m_tabs->widget(indexOfPage(page))), std::move(make)});
+}
+
+void ConfigWindow::showControllerPages()
+{
+    const bool connected = m_engine->getDeviceDelegat()->isConnected();
+    for (const ControllerPage &c : m_controllerPages) {
+        QWidget *shown = c.scroll->widget();
+        const bool isNotice = shown && shown->objectName() == QLatin1String("controllerSettingsNotice");
+        if (connected != isNotice)
+            continue;
+        QWidget *page = connected ? c.make() : controllerNotice();
+        // The page that goes may hold the focus or an open popup: deleted once this notice's
+        // handling has ended.
+        const int index = int(m_pages.indexOf(shown));
+        c.scroll->takeWidget();
+        shown->hide();
+        shown->deleteLater();
+        c.scroll->setWidget(page);
+        if (index >= 0)
+            m_pages[index] = page;
+    }
+    // The pages made now may want more room than the notices did.
+    if (connected)
+        resize(size().expandedTo(firstSize()));
 }
 
 QSize ConfigWindow::firstSize() const
 {
     // Room for the largest page without scrolling where the screen has it; the pages scroll
     // on a smaller screen.
-    QSize pages(0, 0);
-    for (QWidget *page : m_pages)
-        pages = pages.expandedTo(page->sizeHint().expandedTo(page->minimumSizeHint()));
-    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     const QMargins outer = layout() ? layout()->contentsMargins() : QMargins();
-    const QSize wanted(pages.width() + scrollBar + outer.left() + outer.right() + 8,
-                       pages.height() + m_tabs->tabBar()->sizeHint().height() + outer.top() + outer.bottom() + 8);
+    const QSize wanted
+            = windowfit::unscrolledSize(m_tabs) + QSize(outer.left() + outer.right(), outer.top() + outer.bottom());
     return windowfit::boundedSize(this, wanted);
 }
 

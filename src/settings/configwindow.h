@@ -2,14 +2,26 @@
 
 #include <QDialog>
 #include <QList>
+#include <QString>
+
+#include <functional>
 
 class Engine;
 class QKeyEvent;
+class QScrollArea;
 class QTabWidget;
 
 // Every settings page of the machine in one tabbed, non-modal window. The pages send their edits
 // themselves; when the window closes (close button, close() or Escape) it has the engine write
 // the profile's config.xml, once, and deletes itself.
+//
+// The pages of what a connection builds in the device model from the controller (its axes, their
+// homing order, its modules, the special and override inputs and outputs on its pins) have
+// nothing of the profile to show while no controller is connected: the model holds no axes and no
+// modules then, its facade answers with defaults (and offers no pins), and edits of the axes there
+// were dropped at the connection's read. Their tabs then hold a notice saying so, and nothing to
+// edit; a page is made when a connection has been configured and goes back to the notice at a
+// disconnection.
 class ConfigWindow : public QDialog
 {
     Q_OBJECT
@@ -27,6 +39,8 @@ public:
     QTabWidget *tabWidget() const { return m_tabs; }
     // The window has closed and waits for its deletion.
     bool isClosed() const { return m_closed; }
+    // What a page of the controller's settings shows while no controller is connected.
+    static QString controllerNoticeText();
 
 Q_SIGNALS:
     void windowWillBeClosed_SIG();
@@ -42,6 +56,16 @@ public Q_SLOTS:
     void reject() override;
 
 private:
+    // A page of the controller's settings: made by `make` while a controller is connected, the
+    // notice otherwise.
+    struct ControllerPage
+    {
+        QScrollArea *scroll;
+        std::function<QWidget *()> make;
+    };
+    void addControllerPage(const QString &title, std::function<QWidget *()> make);
+    // Puts into each controller page's tab its page or the notice, as the connection stands.
+    void showControllerPages();
     void closing();
     // The largest page's size, bounded by the screen.
     QSize firstSize() const;
@@ -49,6 +73,7 @@ private:
     Engine *m_engine;
     QTabWidget *m_tabs;
     QList<QWidget *> m_pages;
+    QList<ControllerPage> m_controllerPages;
     bool m_closed = false;
 };
 

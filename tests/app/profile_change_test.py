@@ -6,16 +6,17 @@ and a second start through Configuration > Change Profile.
 From a copy of the program's folder as the build makes it, a fresh user account:
 
 1. The start with Cancel in the controller selection: the shipped template started, the selection
-   cancelled; Configuration > Settings shows the template's values (Dereference Axes When Disabled
+   cancelled; File > Quit asks the plain "Close Kestrin ?" (answered No); Configuration > Settings shows the template's values (Dereference Axes When Disabled
    or E-STOP ticked, as its config.xml has it; a picture of the page is saved), Default JOG Speed
    10 -> 25 with Return and Tab (Return opens no password dialog), the window closed: the file is
-   not written yet. Configuration > Device Selection and the simulator: the connection keeps the
-   change over the file's 10 and writes it into config.xml.
+   not written yet. File > Quit and the window's close button each ask "Close Kestrin ?" with the
+   word that the change is not saved (answered No). Configuration > Device Selection and the
+   simulator: the connection keeps the change over the file's 10 and writes it into config.xml.
 2. The second start: the main window put somewhere of the operator's own; Configuration > Change
    Profile, Yes; in the profile selection Copy, the name MyMill, Return, MyMill chosen, Start. The
    main window comes back where it was put, and the controller selection comes up usable: a double
    click on the simulator's row chooses it and the program connects with MyMill.
-3. File > Quit and Yes end the program with 0.
+3. File > Quit asks the plain question now, and Yes ends the program with 0.
 
 A screenshot of every step lands in the output folder. Every wait is on a condition with a generous
 bound. The window positions used are those of the program's own windows on the 1600x1000 display.
@@ -144,6 +145,25 @@ def main():
         app.wait_for(lambda: run.window(CONTROLLER_SELECTION) is None, app.TIMEOUT, "the selection to close")
         shot("02-cancelled.png")
 
+        # Nothing changed yet: File > Quit asks the plain question; No keeps the program.
+        def ask_close(way, answer, picture):
+            if way == "file-quit":
+                display.click(main_window, *FILE_MENU)
+                time.sleep(0.7)
+                display.click(main_window, *MENU_QUIT)
+            else:
+                display.press(main_window, "alt+F4")
+            question = app.wait_for(lambda: run.window("^Close$"), app.TIMEOUT, "the close question")
+            time.sleep(0.5)
+            display.window_screenshot(question, os.path.join(out, picture))
+            asked = geometry(display, question)
+            display.press(question, answer)
+            return asked
+
+        plain = ask_close("file-quit", "alt+n", "pc-02-close-unchanged.png")
+        app.wait_for(lambda: run.window("^Close$") is None, app.TIMEOUT, "the close question to go")
+        assert run.process.poll() is None, "the program ended on No"
+
         # Settings before a connection: the template's values; Default JOG Speed 10 -> 25.
         assert config_value(folder, "Template_mill", "defaultJogSpeed") == "10"
         assert config_value(folder, "Template_mill", "dereferenceEnable") == "true"
@@ -166,6 +186,17 @@ def main():
         app.wait_for(lambda: run.window(SETTINGS) is None, app.TIMEOUT, "the settings window to close")
         # No controller has been connected: the file is not written yet.
         assert config_value(folder, "Template_mill", "defaultJogSpeed") == "10"
+
+        # Closing now would leave the change unsaved: File > Quit and the close button ask with
+        # that said under "Close Kestrin ?" (a taller box than the plain question at the end);
+        # No keeps the program.
+        for way in ("file-quit", "close-button"):
+            unsaved = ask_close(way, "alt+n", "pc-04-close-unsaved-%s.png" % way)
+            assert unsaved[3] > plain[3], "%s: the question (%s) is no taller than the plain one (%s)" % (
+                way, unsaved, plain)
+            app.wait_for(lambda: run.window("^Close$") is None, app.TIMEOUT, "the close question to go")
+            assert run.process.poll() is None, "the program ended on No"
+        log("the close question tells of the unsaved change")
 
         # The simulator through Configuration > Device Selection: the change survives the
         # connection's read of the file and is written into it.
@@ -229,12 +260,9 @@ def main():
         link = None
 
         # 3. File > Quit and Yes.
-        display.click(main_window, *FILE_MENU)
-        time.sleep(0.7)
-        display.click(main_window, *MENU_QUIT)
-        question = app.wait_for(lambda: run.window("^Close$"), app.TIMEOUT, "the close question")
-        time.sleep(0.5)
-        display.press(question, "alt+y")
+        # Connected, every change saved: the plain question.
+        connected = ask_close("file-quit", "alt+y", "pc-10-close-connected.png")
+        assert connected[3] == plain[3], "the question connected (%s) is not the plain one (%s)" % (connected, plain)
         code = run.process.wait(timeout=app.TIMEOUT)
         assert code == 0, "exit code %d" % code
         log("passed")

@@ -610,7 +610,7 @@ TEST(EngineConnection, SettingsChangedBeforeAConnectionAreKeptThroughItsReadAndS
     inEngineThread(e, [&] { e->changeProfile_SLOT(false); });
     ASSERT_TRUE(testutil::waitUntil([&] { return rig.rec.warnings.size() > warningsBefore; }, 30000));
     EXPECT_TRUE(rig.rec.warnings.last().startsWith(
-            QStringLiteral("Settings changed while no controller was connected were not saved")))
+            QStringLiteral("Settings changed while no controller was connected are not saved")))
             << qPrintable(rig.rec.warnings.last());
     EXPECT_EQ(profileFileValue("defaultFro"), QStringLiteral("100"));
 }

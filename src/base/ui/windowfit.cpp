@@ -6,6 +6,10 @@
 #include <QHash>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QWidget>
 
@@ -196,6 +200,18 @@ QSize boundedSize(const QWidget *w, QSize wanted)
 {
     const QRect area = clientArea(w);
     return area.isValid() ? wanted.boundedTo(area.size()) : wanted;
+}
+
+QSize unscrolledSize(const QTabWidget *tabs)
+{
+    QSize pages(0, 0);
+    for (int i = 0; i < tabs->count(); ++i) {
+        const auto *scroll = qobject_cast<const QScrollArea *>(tabs->widget(i));
+        const QWidget *page = scroll && scroll->widget() ? scroll->widget() : tabs->widget(i);
+        pages = pages.expandedTo(page->sizeHint().expandedTo(page->minimumSizeHint()));
+    }
+    const int scrollBar = tabs->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    return QSize(pages.width() + scrollBar + 8, pages.height() + tabs->tabBar()->sizeHint().height() + 8);
 }
 
 bool keepOnScreen(QWidget *w)

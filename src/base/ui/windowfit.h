@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QSize>
 
+class QTabWidget;
 class QWidget;
 
 // Keeps top-level windows on the screen: a window, frame included, never reaches past the
@@ -35,6 +36,11 @@ QRect fitted(const QRect &area, QPoint pos, QSize size, QSize minimum = QSize(0,
 void place(QWidget *w, QPoint pos, QSize size);
 // A first size for a window: `wanted`, bounded by the area its contents may take.
 QSize boundedSize(const QWidget *w, QSize wanted);
+// What a tab widget whose pages scroll (each tab a QScrollArea holding its page) needs to show its
+// largest page without scrolling: the pages' size hints (never less than their least sizes), a
+// scroll bar's width and the tab bar. A window's first size starts from it; where the screen has
+// less room, the pages scroll instead of the window growing past the screen.
+QSize unscrolledSize(const QTabWidget *tabs);
 // Moves and shrinks a shown window whose frame reaches past the available area; leaves a
 // maximized or full-screen one alone. Returns whether it changed anything.
 bool keepOnScreen(QWidget *w);

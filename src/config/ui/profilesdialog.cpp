@@ -302,6 +302,7 @@ void ProfilesDialog::itemSelectionChanged_SLOT()
 bool ProfilesDialog::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == this && event->type() == QEvent::Close && !(mainWindow && mainWindow->isVisible())) {
+        Q_EMIT programEnds_SIG();
         if (engine)
             engine->stop(StopActSource(ActSource(ActSourceType::profileDialogStopEvent, 0),
                                        ActSource(ActSourceType::none, 0), ActStopReason::closeProfileDialog));

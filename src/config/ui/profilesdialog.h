@@ -54,6 +54,9 @@ public:
 
 Q_SIGNALS:
     void mainWindowStart_SIG();
+    // The dialog's close ends the program (no profile was started since it was shown), just
+    // before the engine's stop: the main window closes the program's other windows.
+    void programEnds_SIG();
     void setProfile_SIG(QString name);
 
 public Q_SLOTS:

@@ -7,6 +7,7 @@
 #include "engine/enginerig.h"
 
 #include "diagview/diaggraph.h"
+#include "diagview/diagnosticwindow.h"
 #include "engine/engine.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/multimessagebox.h"
@@ -24,12 +25,15 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -324,36 +328,97 @@ TEST(WindowsFit, EveryWindowOfTheProgramFits)
     qApp->removeEventFilter(&main);
 }
 
-// "Timers and counters" (Ctrl+Shift+G) fits a 1024 x 600 screen with its frame: its least size
-// framed as the window manager frames it here, and on a screen of that size (ctest
-// WindowsFitTheScreen_1024x600) the window as opened. Its chart once held it at 1059 x 647.
-TEST(WindowsFit, TheCountersGraphFitsA1024x600Screen)
+// "Timers and counters" (Ctrl+Shift+G) and the controller diagnostics (Diagnostic > Zerbin/IP
+// Monitor, with the simulator connected: its motion kits fill the position registers) fit a
+// 1024 x 600 screen with their frames: their least sizes framed as the window manager frames them
+// here, and on a screen of that size (ctest WindowsFitTheScreen_1024x600) the windows as opened.
+// The counters graph's chart once held it at 1059 x 647, the diagnostics were 1024 x 603.
+TEST(WindowsFit, TheCountersGraphAndTheControllerDiagnosticsFitA1024x600Screen)
 {
     if (!underWindowManager())
         GTEST_SKIP() << "needs a window manager on a virtual display";
     EngineRig rig;
+    ASSERT_TRUE(rig.connect());
     qRegisterMetaType<QList<QString>>("QList<QString>");
     MainWindow main(nullptr, rig.engine.get());
     main.show();
     main.setEnabled(true);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
-    // The window manager frames the program's windows (on a crowded machine it may come up late).
-    ASSERT_TRUE(waitFramed(&main)) << "the main window was not framed";
-    main.showGraphDbg_SLOT(); // Ctrl+Shift+G
-    DiagGraph *graph = nullptr;
-    ASSERT_TRUE(testutil::waitUntil([&] {
-        graph = main.findChild<DiagGraph *>();
-        return graph && graph->isVisible();
-    })) << "no counters graph opened";
-    ASSERT_TRUE(waitFramed(graph)) << "window " << rectText(graph->frameGeometry()) << ", contents "
-                                   << rectText(graph->geometry()) << ", screen " << rectText(available());
-    expectFits(graph, QStringLiteral("counters graph"));
-    const QMargins frame = frameOf(*graph);
-    ASSERT_FALSE(frame.isNull()) << "not framed by the window manager";
-    const QSize least = graph->minimumSize().expandedTo(graph->minimumSizeHint())
-                        + QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
-    EXPECT_LE(least.width(), 1024) << "least framed " << least.width() << "x" << least.height();
-    EXPECT_LE(least.height(), 600) << "least framed " << least.width() << "x" << least.height();
-    graph->close();
+    const struct
+    {
+        const char *what;
+        std::function<void()> open;
+        std::function<QWidget *()> find;
+    } windows[] = {
+            {"counters graph", [&] { main.showGraphDbg_SLOT(); }, // Ctrl+Shift+G
+             [&]() -> QWidget * {
+                 return main.findChild<DiagGraph *>();
+             }},
+            {"controller diagnostics", [&] { main.action(QStringLiteral("actionZERBIN_IP_Monitor"))->trigger(); },
+             [&]() -> QWidget * {
+                 for (QWidget *w : QApplication::topLevelWidgets()) {
+                     if (auto *d = qobject_cast<DiagnosticWindow *>(w))
+                         return d;
+                 }
+                 return nullptr;
+             }},
+    };
+    for (const auto &window : windows) {
+        SCOPED_TRACE(window.what);
+        window.open();
+        QPointer<QWidget> w;
+        ASSERT_TRUE(testutil::waitUntil([&] {
+            w = window.find();
+            return w && w->isVisible();
+        })) << "not opened";
+        ASSERT_TRUE(waitFramed(w)) << "window " << rectText(w->frameGeometry()) << ", contents "
+                                   << rectText(w->geometry()) << ", screen " << rectText(available());
+        expectFits(w, QString::fromLatin1(window.what));
+        const QMargins frame = frameOf(*w);
+        ASSERT_FALSE(frame.isNull()) << "not framed by the window manager";
+        const QSize least = w->minimumSize().expandedTo(w->minimumSizeHint())
+                            + QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+        EXPECT_LE(least.width(), 1024) << "least framed " << least.width() << "x" << least.height();
+        EXPECT_LE(least.height(), 600) << "least framed " << least.width() << "x" << least.height();
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The message collector opened while the main window is hidden (the profile selection showing at
+// Change Profile, where the profile change says that settings changed without a controller were
+// not saved) comes up at the size its first message gives it, framed, and shows the message whole:
+// it came up at 200 x 100 on a 1024 x 600 screen, and elsewhere one row high, a scroll bar beside.
+TEST(WindowsFit, TheMessageCollectorOpenedBehindAHiddenMainWindowShowsItsMessage)
+{
+    if (!underWindowManager())
+        GTEST_SKIP() << "needs a window manager on a virtual display";
+    EngineRig rig;
+    MainWindow main(nullptr, rig.engine.get());
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    ASSERT_TRUE(waitFramed(&main));
+    main.hide();
+    main.warning_SLOT(Engine::unsavedSettingsText());
+    QPointer<MultiMessageBox> collector = main.messageCollector();
+    ASSERT_TRUE(collector);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(collector));
+    ASSERT_TRUE(waitFramed(collector)) << "window " << rectText(collector->frameGeometry()) << ", contents "
+                                       << rectText(collector->geometry()) << ", screen " << rectText(available());
+    expectFits(collector, QStringLiteral("message collector behind a hidden main window"));
+    // The window manager has had its say: the size stays what the message gave the window.
+    QTest::qWait(500);
+    auto *scroll = collector->findChild<QScrollArea *>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0)
+            << "the message scrolls in a window of " << rectText(collector->geometry());
+    EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0)
+            << "the message scrolls in a window of " << rectText(collector->geometry());
+    // Nor is it a window of some other size around a small message (a window never shown is
+    // 640 x 480 until it is given a size).
+    EXPECT_LE(scroll->viewport()->height(), 2 * scroll->widget()->sizeHint().height())
+            << "a message " << scroll->widget()->sizeHint().height() << " high in a window of "
+            << rectText(collector->geometry());
+    collector->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -20,6 +20,7 @@
 #include "screen/engineuiadapter.h"
 #include "screen/mainwindowdelegate.h"
 #include "screen/openfiletoolbuttonmanager.h"
+#include "screen/screenmanager.h"
 #include "screen/viewcontrollers.h"
 #include "settings/configwindow.h"
 #include "support/shippeddata.h"
@@ -43,6 +44,7 @@
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
@@ -326,6 +328,186 @@ TEST(MainWindowClose, YesStopsTheEngineAndSavesTheGeometry)
     EXPECT_EQ(s.value("size").toSize(), QSize(640, 300));
     EXPECT_EQ(s.value("pos").toPoint(), QPoint(30, 40));
     EXPECT_FALSE(s.value("maximized").toBool());
+}
+
+namespace {
+
+const QString kPlainCloseQuestion = QStringLiteral("Close Kestrin ?");
+const QString kUnsavedCloseQuestion
+        = QStringLiteral("Close Kestrin ?\n\nSettings changed while no controller was connected are not saved: a "
+                         "profile's settings are saved only with a controller connected.");
+
+// The rig's profile as the shipped template, read with no controller connected.
+bool readTheShippedTemplate(enginetest::EngineRig &rig)
+{
+    QFile::remove(profileConfigPath());
+    if (!QFile::copy(testutil::shippedPath(QStringLiteral("profiles/Template_mill/config.xml")), profileConfigPath()))
+        return false;
+    QFile::setPermissions(profileConfigPath(), QFile::ReadOwner | QFile::WriteOwner);
+    const int configured = rig.rec.configured;
+    Q_EMIT rig.engine->setConfigurationFromConfigXml_SIG();
+    return testutil::waitUntil([&] { return rig.rec.configured > configured; }, 30000) && !rig.engine->isConnected();
+}
+
+// Default JOG Speed typed on Settings > General and committed with Return, the window then closed
+// (which asks for a write of the profile's file).
+void changeJogSpeedInTheSettings(MainWindow &w, const QString &speed)
+{
+    w.action(QStringLiteral("actionSettings"))->trigger();
+    ConfigWindow *settings = nullptr;
+    for (ConfigWindow *open : w.findChildren<ConfigWindow *>()) {
+        if (open->isVisible())
+            settings = open;
+    }
+    ASSERT_NE(settings, nullptr) << "Settings did not open";
+    auto *edit = settings->findChild<QLineEdit *>(QStringLiteral("edDefaultJOGSpeed"));
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, speed);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QPointer<ConfigWindow> closing = settings;
+    settings->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(testutil::waitUntil([&] { return closing.isNull(); }, 30000));
+}
+
+} // namespace
+
+// Settings changed while no controller is connected cannot be written before one is: the close
+// question says so, on the close button and File > Exit alike, before the first connection and
+// between two; with nothing changed, or once a connection has read and saved the changes, it is
+// the plain question. A second close while the question is open asks nothing more. The real
+// engine on the shipped template, the simulator connected through the rig.
+TEST(MainWindowClose, TheQuestionSaysThatSettingsChangedWithoutAControllerAreNotSaved)
+{
+    enginetest::EngineRig rig;
+    Engine *engine = rig.engine.get();
+    qRegisterMetaType<QList<QString>>("QList<QString>");
+    MainWindow w(nullptr, engine);
+    w.passwordCheck = [](PasswordType) {
+        return true;
+    };
+    // The connection announces the screen: its files are not the test's matter.
+    w.screenManager()->warn = [](const QString &, const QString &) {
+    };
+    // The profile read once the window is made, as the program's start reads it.
+    ASSERT_TRUE(readTheShippedTemplate(rig));
+    qApp->installEventFilter(&w);
+    w.show();
+    w.setEnabled(true);
+    const struct
+    {
+        const char *way;
+        std::function<void()> close;
+    } ways[] = {{"close button",
+                 [&] {
+                     w.close();
+                 }},
+                {"File > Exit", [&] {
+                     w.action(QStringLiteral("actionQuit"))->trigger();
+                 }}};
+    const auto askedOnEveryWay = [&](const QString &expected, const char *when) {
+        for (const auto &way : ways) {
+            BoxAnswer no(QMessageBox::No);
+            way.close();
+            EXPECT_EQ(no.texts, QStringList{expected}) << when << ", " << way.way;
+            EXPECT_TRUE(w.isVisible()) << when << ", " << way.way;
+        }
+    };
+
+    askedOnEveryWay(kPlainCloseQuestion, "nothing changed");
+    changeJogSpeedInTheSettings(w, QStringLiteral("25"));
+    ASSERT_TRUE(testutil::waitUntil([&] { return engine->getDefaultJogSpeed() == 25.0f; }));
+    askedOnEveryWay(kUnsavedCloseQuestion, "changed before the first connection");
+    {
+        // A close asked for again while the question is open is that close: no second question.
+        BoxAnswer no(QMessageBox::No, [&] { w.close(); });
+        w.close();
+        QTest::qWait(100);
+        EXPECT_EQ(no.texts, QStringList{kUnsavedCloseQuestion});
+        EXPECT_TRUE(w.isVisible());
+    }
+
+    // The connection's read keeps the change and writes it: nothing is left unsaved.
+    ASSERT_TRUE(rig.connect());
+    ASSERT_TRUE(testutil::waitUntil(
+            [] { return testutil::readFile(profileConfigPath()).contains("<defaultJogSpeed>25</defaultJogSpeed>"); },
+            30000));
+    askedOnEveryWay(kPlainCloseQuestion, "connected");
+
+    // Between two connections a change is again one the close would leave unsaved; Yes ends
+    // the program all the same, its file as the connection left it.
+    ASSERT_TRUE(rig.disconnect());
+    askedOnEveryWay(kPlainCloseQuestion, "disconnected, nothing changed since");
+    changeJogSpeedInTheSettings(w, QStringLiteral("30"));
+    ASSERT_TRUE(testutil::waitUntil([&] { return engine->getDefaultJogSpeed() == 30.0f; }));
+    {
+        BoxAnswer yes(QMessageBox::Yes);
+        EXPECT_TRUE(w.close());
+        EXPECT_EQ(yes.texts, QStringList{kUnsavedCloseQuestion});
+    }
+    EXPECT_TRUE(engine->isStopping());
+    EXPECT_TRUE(testutil::readFile(profileConfigPath()).contains("<defaultJogSpeed>25</defaultJogSpeed>"));
+    qApp->removeEventFilter(&w);
+}
+
+// Change Profile leaves settings changed without a controller unsaved: the warning says so in
+// the message collector beside the profile selection, and the selection's close, which ends the
+// program there, closes the collector and every other window with it (none keeps the ended
+// program alive).
+TEST(MainWindowClose, TheProfileSelectionsCloseAfterAChangeProfileEndsTheProgramWithItsWindows)
+{
+    enginetest::EngineRig rig;
+    Engine *engine = rig.engine.get();
+    const bool quitOnLast = QApplication::quitOnLastWindowClosed();
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    qRegisterMetaType<QList<QString>>("QList<QString>");
+    MainWindow w(nullptr, engine);
+    w.passwordCheck = [](PasswordType) {
+        return true;
+    };
+    std::unique_ptr<ProfilesDialog> dialog = makeProfileStart(&w, engine);
+    ASSERT_TRUE(readTheShippedTemplate(rig));
+    qApp->installEventFilter(&w);
+    w.show();
+    w.setEnabled(true);
+    changeJogSpeedInTheSettings(w, QStringLiteral("25"));
+    ASSERT_TRUE(testutil::waitUntil([&] { return engine->getDefaultJogSpeed() == 25.0f; }));
+    {
+        BoxAnswer yes(QMessageBox::Yes);
+        w.action(QStringLiteral("actionChangeProfile"))->trigger();
+        EXPECT_EQ(yes.texts, QStringList{"Change profile?"});
+    }
+    ASSERT_TRUE(testutil::waitUntil([&] { return dialog->isVisible(); }, 30000));
+    EXPECT_FALSE(w.isVisible());
+    QPointer<MultiMessageBox> collector;
+    ASSERT_TRUE(testutil::waitUntil([&] {
+        collector = w.messageCollector();
+        return collector && collector->isVisible();
+    })) << "no message beside the profile selection";
+    QStringList told;
+    for (QLabel *label : collector->findChildren<QLabel *>())
+        told << label->text();
+    EXPECT_TRUE(told.join(QLatin1Char('\n'))
+                        .contains(QStringLiteral("Settings changed while no controller was connected are not saved")))
+            << qPrintable(told.join(QLatin1Char('\n')));
+
+    dialog->close();
+    EXPECT_TRUE(engine->isStopping());
+    QCoreApplication::processEvents();
+    QStringList open;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->isVisible())
+            open << QString::fromLatin1(top->metaObject()->className()) + QLatin1Char(' ') + top->windowTitle();
+    }
+    EXPECT_TRUE(open.isEmpty()) << qPrintable(open.join(QLatin1Char('\n')));
+    EXPECT_TRUE(collector.isNull() || !collector->isVisible());
+
+    qApp->removeEventFilter(&w);
+    dialog.reset();
+    QApplication::setQuitOnLastWindowClosed(quitOnLast);
 }
 
 TEST(MainWindowGeometry, RestoredFromTheSettingsAndKeptOnTheScreen)

@@ -4,7 +4,10 @@
 #include "settings/enginestatewidgets.h"
 #include "settings/frosropage.h"
 #include "settings/generalpage.h"
+#include "settings/homeorderpage.h"
+#include "settings/modulespage.h"
 #include "settings/simulatorpage.h"
+#include "settings/specialiopage.h"
 #include "settings/ui/settingsrig.h"
 
 #include "base/mathconstants.h"
@@ -25,6 +28,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSet>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -269,6 +273,84 @@ TEST(ConfigWindow, ReturnInAFieldOfEveryPageCommitsOnlyThatField)
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     r.settleDevice();
+}
+
+// The pages of what the controller brings (its axes, their homing order, its modules, the special
+// and override inputs and outputs on its pins) before a connection, on the shipped template: the device model
+// holds no axes and no modules then, so each page says that its settings come with the controller
+// and holds nothing to edit (it showed twelve axes with built-in values, every axis "Auto-Homing
+// Disabled", an empty Modules page, pin editors without pins, and took edits that the connection
+// dropped). The connection, with the window open, fills them in with the profile's values, and an
+// edit there reaches the file; a disconnection puts the notices back.
+TEST(ConfigWindow, TheControllersPagesWaitForItsConnectionAndThenShowTheProfile)
+{
+    settingstest::Rig r;
+    Engine *e = r.engine();
+    ASSERT_TRUE(QFile::remove(profileConfigPath()));
+    ASSERT_TRUE(QFile::copy(testutil::shippedPath(QStringLiteral("profiles/Template_mill/config.xml")),
+                            profileConfigPath()));
+    QFile::setPermissions(profileConfigPath(), QFile::ReadOwner | QFile::WriteOwner);
+    const int configured = r.rig.rec.configured;
+    Q_EMIT e->setConfigurationFromConfigXml_SIG();
+    ASSERT_TRUE(waitUntil([&] { return r.rig.rec.configured > configured; }, 30000));
+    ASSERT_FALSE(e->isConnected());
+
+    const QStringList controllerPages = {"Special IO", "FRO/SRO", "Homing order", "Axes", "Modules"};
+    auto *w = new ConfigWindow(nullptr, e);
+    w->show();
+    const auto pageOf = [w](const QString &title) -> QWidget * {
+        for (int i = 0; i < w->tabWidget()->count(); ++i) {
+            if (w->tabWidget()->tabText(i) == title)
+                return qobject_cast<QScrollArea *>(w->tabWidget()->widget(i))->widget();
+        }
+        return nullptr;
+    };
+    const auto expectNotices = [&](const char *when) {
+        for (const QString &title : controllerPages) {
+            QWidget *page = pageOf(title);
+            ASSERT_NE(page, nullptr) << qPrintable(title);
+            auto *notice = qobject_cast<QLabel *>(page);
+            ASSERT_NE(notice, nullptr) << qPrintable(title) << " " << when;
+            EXPECT_TRUE(notice->text().startsWith(QStringLiteral("These settings come from the controller")))
+                    << qPrintable(notice->text());
+        }
+        EXPECT_TRUE(w->findChildren<AxisConfigWidget *>().isEmpty()) << when;
+        EXPECT_TRUE(w->findChildren<ConfigHomeOrderWidget *>().isEmpty()) << when;
+        EXPECT_TRUE(w->findChildren<ModulesConfWidget *>().isEmpty()) << when;
+        EXPECT_TRUE(w->findChildren<SpecialIOConfigWidget *>().isEmpty()) << when;
+        EXPECT_TRUE(w->findChildren<FroSroCfgWidget *>().isEmpty()) << when;
+        // The other pages show the profile's values meanwhile.
+        EXPECT_EQ(child<QLineEdit>(w, "edDefaultJOGSpeed")->text(), QStringLiteral("10")) << when;
+    };
+    expectNotices("before the first connection");
+
+    ASSERT_TRUE(r.rig.connect());
+    ASSERT_TRUE(waitUntil([&] { return w->findChildren<AxisConfigWidget *>().size() == 12; }, 30000));
+    // The template's axes, homing order, module and E-stop input.
+    AxisConfigWidget *x = w->findChildren<AxesConfWidget *>().value(0)->axisPages().value(0);
+    ASSERT_NE(x, nullptr);
+    EXPECT_TRUE(child<QCheckBox>(x, "cbAxisEnable")->isChecked());
+    EXPECT_EQ(child<QLineEdit>(x, "edHomingSpeed")->text(), QStringLiteral("10.0"));
+    auto *order = qobject_cast<ConfigHomeOrderWidget *>(pageOf(QStringLiteral("Homing order")));
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(order->model()->data(order->model()->index(0, 0), Qt::DisplayRole).toString(), QStringLiteral("Z"));
+    auto *modules = qobject_cast<ModulesConfWidget *>(pageOf(QStringLiteral("Modules")));
+    ASSERT_NE(modules, nullptr);
+    EXPECT_EQ(modules->tabWidget()->count(), 1);
+    auto *estop = child<IOSignalCfgWidget>(pageOf(QStringLiteral("Special IO")), "estopInCfg");
+    ASSERT_NE(estop, nullptr);
+    EXPECT_EQ(estop->title(), QStringLiteral("E-Stop"));
+    EXPECT_EQ(estop->findChildren<QComboBox *>().value(0)->currentText().trimmed(), QStringLiteral("Zerbin-IP"));
+    EXPECT_FALSE(child<IOSignalCfgWidget>(pageOf(QStringLiteral("FRO/SRO")), "FroAnalogInput")->ports().isEmpty());
+
+    // An edit there now reaches the profile's file when the window closes.
+    typeInto(child<QLineEdit>(x, "edHomingSpeed"), QStringLiteral("12"));
+    ASSERT_TRUE(waitUntil([&] { return r.facade()->getAxisHomingSpeed(0) == 12.0; }));
+
+    ASSERT_TRUE(r.rig.disconnect());
+    ASSERT_TRUE(waitUntil([&] { return w->findChildren<AxisConfigWidget *>().isEmpty(); }, 30000));
+    expectNotices("after a disconnection");
+    closeAndWaitForWrite(w, [] { return configValue(QStringLiteral("homingSpeed")) == QLatin1String("12"); });
 }
 
 TEST(GeneralPage, DefaultsGoToTheEngineAndComeBackAsTheEngineKeepsThem)
