@@ -232,8 +232,8 @@ public:
     // from the profile's file. From the engine's thread the configuration manager is asked at
     // once; from another thread (the close question) the engine's thread is asked and the answer
     // awaited in an event loop (the caller keeps answering its input), at most
-    // kUnsavedSettingsAskMs; then the last answer the engine's thread gave stands. False once the
-    // engine has been stopped.
+    // kUnsavedSettingsAskMs; an engine that has not answered by then counts as leaving changes
+    // unsaved when no controller is connected. False once the engine has been stopped.
     bool leavesSettingsUnsaved();
     static constexpr int kUnsavedSettingsAskMs = 3000;
 
@@ -1766,8 +1766,6 @@ private:
     QSet<QString> m_toldConfigValues;
     std::atomic<EngineState> m_state{EStop};
     std::atomic<bool> m_stopped{false};
-    // The last answer of leavesSettingsUnsaved in the engine's thread.
-    std::atomic<bool> m_settingsUnsaved{false};
     std::atomic<bool> m_stopping{false};
     std::atomic<int> m_executionNumber{0};
     std::atomic<bool> m_zeroRefVelocity{true};

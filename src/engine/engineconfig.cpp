@@ -408,11 +408,12 @@ bool Engine::leavesSettingsUnsaved()
 {
     if (m_stopped)
         return false;
-    if (QThread::currentThread() == thread()) {
-        const bool unsaved = m_configManager && !isConnected() && m_configManager->hasUnsavedChanges();
-        m_settingsUnsaved = unsaved;
-        return unsaved;
-    }
+    if (QThread::currentThread() == thread())
+        return m_configManager && !isConnected() && m_configManager->hasUnsavedChanges();
+    // Connected, the settings are written as they change: nothing to ask the engine's thread,
+    // which may be busy for seconds (a load's work) while the close question waits.
+    if (isConnected())
+        return false;
     // The manager compares the engine's tree with the file's, in the engine's thread. Its answer
     // comes through a value this call shares with the request (-1 until it has come), so a late
     // answer after the wait has given up writes into nothing anyone reads.
@@ -420,8 +421,12 @@ bool Engine::leavesSettingsUnsaved()
     QMetaObject::invokeMethod(
             this, [this, answer] { answer->store(leavesSettingsUnsaved() ? 1 : 0); }, Qt::QueuedConnection);
     if (!waitInEventLoop([&answer] { return answer->load() >= 0; }, kUnsavedSettingsAskMs,
-                         "the engine's answer whether settings are unsaved"))
-        return !m_stopped && m_settingsUnsaved && !isConnected();
+                         "the engine's answer whether settings are unsaved")) {
+        // The engine's thread is busy (a load's work): what it would say is not known, and an
+        // earlier answer may be out of date. Without a connection nothing changed since can have
+        // been saved, so the operator is told rather than changes dropped without a word.
+        return !m_stopped && !isConnected();
+    }
     return answer->load() == 1;
 }
 

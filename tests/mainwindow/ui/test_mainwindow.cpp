@@ -39,7 +39,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
+#include <QSemaphore>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTabBar>
@@ -440,6 +442,25 @@ TEST(MainWindowClose, TheQuestionSaysThatSettingsChangedWithoutAControllerAreNot
     // the program all the same, its file as the connection left it.
     ASSERT_TRUE(rig.disconnect());
     askedOnEveryWay(kPlainCloseQuestion, "disconnected, nothing changed since");
+    {
+        // The engine's thread held inside other work (a load's) past the wait for its answer:
+        // with no controller connected the question says what a close may leave unsaved.
+        QSemaphore entered, gate;
+        const auto release = qScopeGuard([&] { gate.release(); });
+        QMetaObject::invokeMethod(
+                engine,
+                [&] {
+                    entered.release();
+                    gate.acquire();
+                },
+                Qt::QueuedConnection);
+        ASSERT_TRUE(entered.tryAcquire(1, 30000)) << "the engine's thread was not held";
+        BoxAnswer no(QMessageBox::No);
+        w.close();
+        EXPECT_EQ(no.texts, QStringList{kUnsavedCloseQuestion}) << "the engine's thread held";
+        EXPECT_TRUE(w.isVisible());
+    }
+    askedOnEveryWay(kPlainCloseQuestion, "disconnected, the engine's thread free again");
     changeJogSpeedInTheSettings(w, QStringLiteral("30"));
     ASSERT_TRUE(testutil::waitUntil([&] { return engine->getDefaultJogSpeed() == 30.0f; }));
     {
