@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <memory>
@@ -358,7 +359,10 @@ bool MkConfWidget::setAllKits(QLineEdit *field, const QString &title, const QStr
     box.setDefaultButton(QMessageBox::No);
     DeviceDelegat *d = device();
     const int count = d->getModuleMotionKitsNr(m_kit.module);
-    if (box.exec() != QMessageBox::Yes)
+    // The question's event loop runs the window's other work: a disconnection there puts the
+    // controller's pages back to their notice and deletes this page before the answer comes.
+    const QPointer<MkConfWidget> self(this);
+    if (box.exec() != QMessageBox::Yes || !self)
         return false;
     // The question's event loop may have let the machine leave E-stop.
     if (!editgate::allows(this))

@@ -392,6 +392,47 @@ TEST(MotionKitPage, ResetDurationButtonTurnsBlackOnlyWhenTheKitsAreSent)
     EXPECT_TRUE(guard.isNull());
 }
 
+// The controller goes while the "for all motion kits" question of its page is open: the Modules
+// page is put back to its notice inside the question's event loop, and the page that asked is
+// gone when the operator answers Yes. Nothing is sent, and nothing of the gone page is touched.
+TEST(MotionKitPage, ADisconnectionWhileTheQuestionForAllKitsIsOpenSendsNothing)
+{
+    settingstest::Rig r;
+    ASSERT_TRUE(r.rig.connect());
+    DeviceDelegat *d = r.facade();
+    auto *w = new ConfigWindow(nullptr, r.engine());
+    w->show();
+    MkConfWidget *page = nullptr;
+    for (MkConfWidget *p : w->findChildren<MkConfWidget *>()) {
+        if (p->kit() == ipKit(0))
+            page = p;
+    }
+    ASSERT_NE(page, nullptr);
+    QPointer<MkConfWidget> asked(page);
+    auto *button = child<QPushButton>(page, "resetDurationB");
+    QSignalSpy sent(d, &DeviceDelegat::setMotionKitResetDuration_SIG);
+    bool disconnected = false;
+    bool pageGone = false;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr) << "no question";
+        // Inside the question's loop: the controller goes and its pages go back to the notice.
+        disconnected = r.rig.disconnect();
+        pageGone = waitUntil([&] { return asked.isNull(); }, 30000);
+        box->button(QMessageBox::Yes)->click();
+    });
+    button->click();
+    EXPECT_TRUE(disconnected);
+    EXPECT_TRUE(pageGone) << "the page was not replaced while the question was open";
+    EXPECT_EQ(sent.count(), 0);
+    EXPECT_TRUE(w->findChildren<MkConfWidget *>().isEmpty());
+
+    QPointer<ConfigWindow> guard(w);
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull());
+}
+
 TEST(ModulesPage, EmptyWithoutAControllerAndKitTabsWithOne)
 {
     settingstest::Rig r;
