@@ -4611,8 +4611,8 @@ Profil behalten?</translation>
         <translation>Seine Größe lässt sich nicht aus dem Kopf lesen.</translation>
     </message>
     <message>
-        <source>Qt would decode its %1 x %2 pixels once more, past what the screen&apos;s other pictures leave of the limit of %3 pixels (%4 x %5).</source>
-        <translation>Qt würde seine %1 x %2 Pixel ein weiteres Mal dekodieren, über das hinaus, was die anderen Bilder des Bildschirms von der Grenze von %3 Pixeln (%4 x %5) übrig lassen.</translation>
+        <source>Qt would decode its %1 x %2 pixels, past what the screen&apos;s other pictures leave of the limit of %3 pixels (%4 x %5).</source>
+        <translation>Qt würde seine %1 x %2 Pixel dekodieren, über das hinaus, was die anderen Bilder des Bildschirms von der Grenze von %3 Pixeln (%4 x %5) übrig lassen.</translation>
     </message>
 </context>
 <context>

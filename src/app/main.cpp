@@ -1,5 +1,6 @@
 // The machine-control program.
 #include "base/heaptrim.h"
+#include "base/ui/application.h"
 #include "config/datapaths.h"
 #include "config/ui/profilesdialog.h"
 #include "device/devicedelegat.h"
@@ -131,7 +132,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     const QtMessageHandler previousHandler = qInstallMessageHandler(holdApplicationStartMessage);
-    QApplication app(argc, argv);
+    KestrinApplication app(argc, argv);
     releaseApplicationStartMessages(previousHandler);
     // The engine makes its script objects through the script host: installed before any engine.
     installEngineScriptHost();

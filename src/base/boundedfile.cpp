@@ -9,22 +9,34 @@
 namespace boundedfile {
 
 namespace {
-thread_local int g_operatorsPictures = 0;
+thread_local int g_ownReadings = 0;
 }
 
 CheckedReading::CheckedReading()
 {
-    ++g_operatorsPictures;
+    ++g_ownReadings;
 }
 
 CheckedReading::~CheckedReading()
 {
-    --g_operatorsPictures;
+    --g_ownReadings;
 }
 
 bool CheckedReading::active()
 {
-    return g_operatorsPictures > 0;
+    return g_ownReadings > 0;
+}
+
+int CheckedReading::suspend()
+{
+    const int suspended = g_ownReadings;
+    g_ownReadings = 0;
+    return suspended;
+}
+
+void CheckedReading::resume(int suspended)
+{
+    g_ownReadings = suspended;
 }
 
 Status check(const QString &path)
@@ -106,6 +118,8 @@ QString reasonText(Status status, qint64 maxBytes, const QString &error)
 
 Result read(const QString &path, qint64 maxBytes)
 {
+    // The bytes are the caller's, never a picture Qt decodes by this name.
+    const CheckedReading ownRead;
     Result result;
     // Before the opening: opening a pipe for reading waits for a writer.
     result.status = check(path);

@@ -60,10 +60,14 @@ Status check(const QString &path);
 // maxBytes. Leaves bytes empty unless the result is Ok.
 Status readOpened(QFile &file, qint64 maxBytes, QByteArray &bytes, QString *error = nullptr);
 
-// A picture the program reads on the operator's own choice (a laser image, a picture chosen in the
-// screen editor), which is no screen's: while one lives on a thread, the screen's guard
+// A reading of the program's own on the window's thread, which no screen's widget asked for: a
+// picture the program reads and checks itself (a laser image, a picture chosen in the screen
+// editor, the sheets' own check of a picture) and every whole-file read of read() above, whose
+// bytes Qt never decodes by the file's name. While one lives on a thread, the screen's guard
 // (screen/screenopenguard.h) holds what that thread opens to the rule of regular files only, not to
-// the screen's picture budget.
+// the screen's picture rules. The innermost scope decides: work for the screen begun inside a
+// reading (a widget styled with the picture just read) sets the reading aside until it ends, and
+// so does every event a nested event loop delivers meanwhile (suspend and resume).
 class CheckedReading
 {
 public:
@@ -72,6 +76,10 @@ public:
     CheckedReading(const CheckedReading &) = delete;
     CheckedReading &operator=(const CheckedReading &) = delete;
     static bool active();
+    // Sets this thread's readings aside (active() is false until resume); returns what resume
+    // takes back.
+    static int suspend();
+    static void resume(int suspended);
 };
 
 } // namespace boundedfile

@@ -1,6 +1,7 @@
 #include "pathview/simglwidget.h"
 #include "tester/executedpoints.h"
 
+#include "base/boundedfile.h"
 #include "base/heaptrim.h"
 #include "base/threadpriority.h"
 #include "config/colorpalettes.h"
@@ -592,7 +593,13 @@ void SimGLWidget::setLaserImage_SLOT(double width, double height)
             delete m_laserTexture;
             m_laserTexture = nullptr;
         }
-        const QImage image(laserImagePath());
+        // The program's own picture (the laser manager saved it for this job), read as its own:
+        // no screen's picture, whatever the screen's pictures take.
+        QImage image;
+        {
+            const boundedfile::CheckedReading ownPicture;
+            image.load(laserImagePath());
+        }
         if (image.isNull()) {
             qCWarning(lcOpenGLView) << "Laser image could not be loaded, not shown:" << laserImagePath();
         } else {
@@ -604,6 +611,11 @@ void SimGLWidget::setLaserImage_SLOT(double width, double height)
         buildLaserQuadBuffer();
     }
     setStandardView(0);
+}
+
+QSize SimGLWidget::laserImageSize() const
+{
+    return m_laserTexture ? QSize(m_laserTexture->width(), m_laserTexture->height()) : QSize();
 }
 
 void SimGLWidget::buildLaserQuadBuffer()

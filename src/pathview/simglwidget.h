@@ -96,6 +96,8 @@ public:
     bool zColorMapping() const { return m_zColor; }
     bool zGrayMapping() const { return m_zGray; }
     bool laserImageVisible() const { return m_laserVisible; }
+    // The size of the laser picture the view draws (empty while it draws none).
+    QSize laserImageSize() const;
     QAction *viewAction(int i) const { return m_actions[size_t(i)]; }
     // Chunk float counts per group, in the groups' key order (for checks).
     std::vector<std::vector<int>> chunkFloatCounts() const;

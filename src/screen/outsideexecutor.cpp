@@ -4,6 +4,7 @@
 #include "outside/outsidemanager.h"
 #include "screen/screenextent.h"
 #include "screen/screenlog.h"
+#include "screen/screenopenguard.h"
 #include "screen/sheetpictures.h"
 #include "screen/widgetbase.h"
 
@@ -337,6 +338,8 @@ void OutsideExecutor::getAttributeRequest_SLOT(const QString &id, const QString 
 
 void OutsideExecutor::setAttribute_SLOT(const QString &id, const QString &attrib, const QVariant &value)
 {
+    // What a script sets on a widget is Qt's work for the screen (its setters and styling).
+    const ScreenOpenGuard::ScreenWork forTheScreen;
     KESTRIN_TRACE(debug, QStringLiteral("start"),
                   QStringLiteral("id: ") + id + QStringLiteral(", attrib: ") + attrib + QStringLiteral(", value")
                           + value.toString());

@@ -57,6 +57,14 @@ BoxLayout *newLayoutOfKind(int kind, QWidget *parent)
     }
 }
 
+// Whether Qt's work for the widget is work for the screen whose outermost widget is screen: the
+// widget is that one, one inside it, or one that holds it (the host, the window), whose layout and
+// painting reach into the screen's widgets. Another window (a dialog, a popup) is not the screen's.
+bool worksForScreen(const QWidget *screen, const QWidget *widget)
+{
+    return screen && widget && (screen == widget || screen->isAncestorOf(widget) || widget->isAncestorOf(screen));
+}
+
 QString canonical(const QString &path)
 {
     const QString c = QFileInfo(path).canonicalFilePath();
@@ -113,6 +121,9 @@ ScreenManager::ScreenManager(QWidget *host, Engine *e, QObject *parent) : QObjec
     };
     openGuard.copiesFolder = [this] {
         return sheetPictures.copiesFolder();
+    };
+    openGuard.isScreenWidget = [this](const QWidget *widget) {
+        return worksForScreen(root, widget) || worksForScreen(rootless, widget);
     };
     const QPointer<ScreenManager> self(this);
     openGuard.tell = [self](const QString &message) {
@@ -441,6 +452,7 @@ int ScreenManager::countWidgets(const QJsonObject &widget)
 
 bool ScreenManager::loadScreen(const QJsonDocument &doc, const storedpicture::ScreenBudget &pictures)
 {
+    const ScreenOpenGuard::ScreenWork forTheScreen;
     const QJsonObject object = doc.object();
     const QString typeStr = object.value(QStringLiteral("typeStr")).toString();
     // The new widgets may take the ids the shown screen holds, and none of its bindings is kept;
@@ -587,6 +599,7 @@ QStringList ScreenManager::styleFiles(bool report, QStringList *names, qint64 *b
 
 void ScreenManager::setGuiColors()
 {
+    const ScreenOpenGuard::ScreenWork forTheScreen;
     QStringList names;
     const QStringList pieces = styleFiles(true, &names);
     QList<SheetPictures::Refusal> refusals;
@@ -597,6 +610,7 @@ void ScreenManager::setGuiColors()
 
 void ScreenManager::setGuiStyles(const QJsonDocument &doc)
 {
+    const ScreenOpenGuard::ScreenWork forTheScreen;
     qint64 fileBytes = 0;
     QStringList names;
     QStringList pieces = styleFiles(false, &names, &fileBytes);
@@ -630,6 +644,7 @@ void ScreenManager::setGuiStyles(const QJsonDocument &doc)
 
 void ScreenManager::applyScriptStyleSheet(QWidget *w, const QString &sheet)
 {
+    const ScreenOpenGuard::ScreenWork forTheScreen;
     // Its pictures take what the screen's pictures and its other sheets leave of the budget; the
     // sheet it replaces gives its own back.
     storedpicture::ScreenBudget pictures(ScreenCopyBudget::screenPixels(root));
@@ -662,6 +677,7 @@ void ScreenManager::setProperty(const QByteArray &name, const QVariant &value)
 
 void ScreenManager::render()
 {
+    const ScreenOpenGuard::ScreenWork forTheScreen;
     if (!root) {
         qCCritical(lcScreen) << Q_FUNC_INFO << "_layout == nullptr!";
         return;

@@ -1,17 +1,20 @@
 #include "screen/screenopenguard.h"
 
 #include "base/boundedfile.h"
+#include "base/ui/application.h"
 #include "screen/screenlog.h"
 #include "screen/storedpicture.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QIcon>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
+#include <QWidget>
 
 #include <cerrno>
 #include <climits>
@@ -28,22 +31,19 @@ QString guardText(const char *source)
     return QCoreApplication::translate("ScreenOpenGuard", source);
 }
 
-// Stands for a name the guard refuses: Qt's own engine for the name answers everything (so that
-// a QFileInfo still tells a FIFO from a file, and a picture refused can still be written over), but
-// an opening the guard refuses fails at once.
+// Stands for a name the guard holds to its rules: Qt's own engine for the name answers everything
+// (so that a QFileInfo still tells a FIFO from a file, and a picture can still be written over),
+// but an opening that allows refuses fails at once.
 class ScreenGuardedEngine : public QAbstractFileEngine
 {
 public:
-    ScreenGuardedEngine(QAbstractFileEngine *inner, bool writingToo, std::function<void()> onRefused)
-        : m_inner(inner), m_writingToo(writingToo), m_onRefused(std::move(onRefused))
+    ScreenGuardedEngine(QAbstractFileEngine *inner, std::function<bool(QIODevice::OpenMode)> allows)
+        : m_inner(inner), m_allows(std::move(allows))
     { }
 
     bool open(QIODevice::OpenMode mode) override
     {
-        const bool writing = mode & (QIODevice::WriteOnly | QIODevice::Append);
-        if (m_writingToo || !writing || (mode & QIODevice::ReadOnly)) {
-            if (m_onRefused)
-                m_onRefused();
+        if (!m_allows(mode)) {
             setError(QFile::OpenError, guardText(QT_TRANSLATE_NOOP("ScreenOpenGuard", "Not opened for the screen.")));
             return false;
         }
@@ -97,8 +97,7 @@ public:
 
 private:
     std::unique_ptr<QAbstractFileEngine> m_inner;
-    bool m_writingToo;
-    std::function<void()> m_onRefused;
+    std::function<bool(QIODevice::OpenMode)> m_allows;
 };
 
 bool onTheWindowsThread()
@@ -113,6 +112,13 @@ QString resolvedPathOf(const QString &name)
     if (!::realpath(QFile::encodeName(name).constData(), resolved))
         return QString();
     return QFile::decodeName(resolved);
+}
+
+QByteArray suffixOf(const QString &fileName)
+{
+    const int slash = fileName.lastIndexOf(QLatin1Char('/'));
+    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+    return dot > slash ? QFile::encodeName(fileName.mid(dot + 1)).toLower() : QByteArray();
 }
 
 bool isInsideFolder(const QString &path, const QString &folder)
@@ -318,7 +324,128 @@ QSize pictureSizeOf(const QByteArray &h)
     return QSize();
 }
 
+// The window thread's own state of the screen's work: what ScreenWork and the deliveries set.
+bool g_screenWork = false;
+
+// The kinds of event whose handling makes Qt open and decode what a widget's style, texts and
+// properties name: polish and style, layout and geometry, showing and painting, fonts, palette,
+// tool tips, property changes. Input, timers and queued calls are none of them.
+bool decodesForTheWidget(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::Polish:
+    case QEvent::PolishRequest:
+    case QEvent::StyleChange:
+    case QEvent::StyleAnimationUpdate:
+    case QEvent::Paint:
+    case QEvent::UpdateRequest:
+    case QEvent::UpdateLater:
+    case QEvent::Show:
+    case QEvent::ShowToParent:
+    case QEvent::Resize:
+    case QEvent::LayoutRequest:
+    case QEvent::ContentsRectChange:
+    case QEvent::ParentChange:
+    case QEvent::FontChange:
+    case QEvent::ApplicationFontChange:
+    case QEvent::PaletteChange:
+    case QEvent::ApplicationPaletteChange:
+    case QEvent::EnabledChange:
+    case QEvent::DynamicPropertyChange:
+    case QEvent::WindowIconChange:
+    case QEvent::ToolTip:
+    case QEvent::WhatsThis:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The state a delivery or a ScreenWork found, packed for its end: the screen's work, and the
+// readings of the program's own it set aside.
+quintptr packedState(bool screenWork, int readings)
+{
+    return (quintptr(readings) << 1) | (screenWork ? 1u : 0u);
+}
+
 } // namespace
+
+// Tells the screen's work from the program's for each event the window's thread delivers, for the
+// guards that live (one per screen manager). The window thread's only.
+class ScreenOpenDeliveries : public KestrinApplication::DeliveryWatch
+{
+public:
+    static ScreenOpenDeliveries &instance()
+    {
+        // Never destroyed: a delivery under way when the last guard goes still ends here.
+        static auto *deliveries = new ScreenOpenDeliveries;
+        return *deliveries;
+    }
+
+    void add(const ScreenOpenGuard *guard)
+    {
+        if (m_guards.isEmpty())
+            KestrinApplication::setDeliveryWatch(this);
+        m_guards.append(guard);
+    }
+    void remove(const ScreenOpenGuard *guard)
+    {
+        m_guards.removeAll(guard);
+        if (m_guards.isEmpty())
+            KestrinApplication::setDeliveryWatch(nullptr);
+    }
+    bool lives(const ScreenOpenGuard *guard) const { return m_guards.contains(guard); }
+
+    quintptr enter(QObject *receiver, QEvent *event) override
+    {
+        const quintptr entered = packedState(g_screenWork, boundedfile::CheckedReading::suspend());
+        g_screenWork = forTheScreen(receiver, event);
+        return entered;
+    }
+    void leave(quintptr entered) override
+    {
+        g_screenWork = (entered & 1u) != 0;
+        boundedfile::CheckedReading::resume(int(entered >> 1));
+    }
+
+private:
+    bool forTheScreen(QObject *receiver, QEvent *event) const
+    {
+        if (!decodesForTheWidget(event->type()) || !receiver->isWidgetType())
+            return false;
+        const auto *widget = static_cast<const QWidget *>(receiver);
+        for (const ScreenOpenGuard *guard : m_guards) {
+            if (guard->isScreenWidget && guard->isScreenWidget(widget))
+                return true;
+        }
+        return false;
+    }
+
+    QList<const ScreenOpenGuard *> m_guards;
+};
+
+ScreenOpenGuard::ScreenWork::ScreenWork()
+{
+    if (!onTheWindowsThread())
+        return;
+    m_own = true;
+    m_was = g_screenWork;
+    m_readings = boundedfile::CheckedReading::suspend();
+    g_screenWork = true;
+}
+
+ScreenOpenGuard::ScreenWork::~ScreenWork()
+{
+    if (!m_own)
+        return;
+    g_screenWork = m_was;
+    boundedfile::CheckedReading::resume(m_readings);
+}
+
+bool ScreenOpenGuard::ScreenWork::underWay()
+{
+    return onTheWindowsThread() && g_screenWork;
+}
 
 ScreenOpenGuard::ScreenOpenGuard()
 {
@@ -329,13 +456,18 @@ ScreenOpenGuard::ScreenOpenGuard()
         if (!real.isEmpty())
             m_themeFolders << real;
     }
+    ScreenOpenDeliveries::instance().add(this);
 }
 
-ScreenOpenGuard::~ScreenOpenGuard() = default;
+ScreenOpenGuard::~ScreenOpenGuard()
+{
+    ScreenOpenDeliveries::instance().remove(this);
+}
 
 void ScreenOpenGuard::reset()
 {
     m_taken = 0;
+    m_counted.clear();
     m_said.clear();
 }
 
@@ -373,21 +505,22 @@ QAbstractFileEngine *ScreenOpenGuard::check(const QString &fileName) const
     if (::stat(QFile::encodeName(fileName).constData(), &st) != 0 || S_ISDIR(st.st_mode))
         return nullptr; // nothing there (Qt fails on its own), or a folder
     const QString name = fileName;
+    const ScreenOpenGuard *guard = this;
     if (!S_ISREG(st.st_mode)) {
-        return new ScreenGuardedEngine(QAbstractFileEngine::create(fileName), true, [this, name] {
-            refused(name, boundedfile::reasonText(boundedfile::Status::NotRegular, boundedfile::kMaxUiFileBytes));
+        return new ScreenGuardedEngine(QAbstractFileEngine::create(fileName), [guard, name](QIODevice::OpenMode) {
+            if (onTheWindowsThread() && ScreenOpenDeliveries::instance().lives(guard))
+                guard->refused(name,
+                               boundedfile::reasonText(boundedfile::Status::NotRegular, boundedfile::kMaxUiFileBytes));
+            return false;
         });
     }
-    if (boundedfile::CheckedReading::active())
+    // The program's and the operator's own files: only what Qt opens for the screen is a picture
+    // of the screen's.
+    if (!ScreenWork::underWay() || boundedfile::CheckedReading::active())
         return nullptr;
     // What picture it holds, by its first bytes, else by its suffix. (Qt's own image reader is no
     // help here: Qt may ask with its image plugins' lock held, as a QImageWriter does.)
-    const int slash = fileName.lastIndexOf(QLatin1Char('/'));
-    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
-    const QByteArray suffix = dot > slash ? QFile::encodeName(fileName.mid(dot + 1)).toLower() : QByteArray();
-    QByteArray header = pictureHeaderOf(fileName, st, 512);
-    const PictureKind kind = pictureKindOf(header, suffix);
-    if (kind == PictureKind::None)
+    if (pictureKindOf(pictureHeaderOf(fileName, st, 512), suffixOf(fileName)) == PictureKind::None)
         return nullptr; // no picture
     const QString real = resolvedPathOf(fileName);
     if (copiesFolder) {
@@ -399,38 +532,69 @@ QAbstractFileEngine *ScreenOpenGuard::check(const QString &fileName) const
         if (isInsideFolder(real, folder))
             return nullptr;
     }
-    QString reason;
-    qint64 pixels = 0;
+    // Decided as Qt opens it: a look at the name (a QFileInfo) decodes nothing, and writing
+    // decodes nothing either.
+    return new ScreenGuardedEngine(QAbstractFileEngine::create(fileName), [guard, name](QIODevice::OpenMode mode) {
+        if (!(mode & QIODevice::ReadOnly) || !onTheWindowsThread() || !ScreenOpenDeliveries::instance().lives(guard)
+            || !ScreenWork::underWay() || boundedfile::CheckedReading::active())
+            return true;
+        QString reason;
+        if (guard->mayRead(name, &reason))
+            return true;
+        guard->refused(name, reason);
+        return false;
+    });
+}
+
+bool ScreenOpenGuard::mayRead(const QString &name, QString *reason) const
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(name).constData(), &st) != 0)
+        return true; // gone: Qt's own opening fails
+    if (!S_ISREG(st.st_mode)) {
+        // Swapped for a FIFO or a device since it was looked at.
+        *reason = boundedfile::reasonText(boundedfile::Status::NotRegular, boundedfile::kMaxUiFileBytes);
+        return false;
+    }
+    // The same file, unchanged, decodes to the same picture: counted once until the next screen.
+    const QString identity = QStringLiteral("%1|%2|%3|%4|%5.%6")
+                                     .arg(resolvedPathOf(name))
+                                     .arg(quint64(st.st_dev))
+                                     .arg(quint64(st.st_ino))
+                                     .arg(qint64(st.st_size))
+                                     .arg(qint64(st.st_mtim.tv_sec))
+                                     .arg(qint64(st.st_mtim.tv_nsec));
+    if (m_counted.contains(identity))
+        return true;
+    QByteArray header = pictureHeaderOf(name, st, kMaxHeaderBytes);
+    const PictureKind kind = pictureKindOf(header, suffixOf(name));
+    if (kind == PictureKind::None)
+        return true; // no picture any more
     if (kind == PictureKind::Unsized) {
-        reason = guardText(QT_TRANSLATE_NOOP("ScreenOpenGuard",
-                                             "It is a picture whose size cannot be read before it is "
-                                             "decoded (only PNG, JPEG, BMP, GIF and PNM are read)."));
-    } else {
-        header = pictureHeaderOf(fileName, st, kMaxHeaderBytes);
-        const QSize size = pictureSizeOf(header);
-        if (!size.isValid() || size.isEmpty()) {
-            reason = guardText(QT_TRANSLATE_NOOP("ScreenOpenGuard", "Its size cannot be read from its header."));
-        } else {
-            pixels = qint64(size.width()) * size.height();
-            const qint64 used = screenPixels ? screenPixels() : 0;
-            if (pixels > storedpicture::kMaxScreenPixels - used - m_taken) {
-                reason = guardText(QT_TRANSLATE_NOOP("ScreenOpenGuard",
-                                                     "Qt would decode its %1 x %2 pixels once more, past what the "
-                                                     "screen's other pictures leave of the limit of %3 pixels (%4 x "
-                                                     "%5)."))
-                                 .arg(size.width())
-                                 .arg(size.height())
-                                 .arg(storedpicture::kMaxScreenPixels)
-                                 .arg(storedpicture::kMaxScreenPixelsWidth)
-                                 .arg(storedpicture::kMaxScreenPixelsHeight);
-            }
-        }
+        *reason = guardText(QT_TRANSLATE_NOOP("ScreenOpenGuard",
+                                              "It is a picture whose size cannot be read before it is "
+                                              "decoded (only PNG, JPEG, BMP, GIF and PNM are read)."));
+        return false;
     }
-    if (reason.isEmpty()) {
-        // Each look by name may be one more decoding: each takes the pixels until the next screen.
-        m_taken += pixels;
-        return nullptr;
+    const QSize size = pictureSizeOf(header);
+    if (!size.isValid() || size.isEmpty()) {
+        *reason = guardText(QT_TRANSLATE_NOOP("ScreenOpenGuard", "Its size cannot be read from its header."));
+        return false;
     }
-    return new ScreenGuardedEngine(QAbstractFileEngine::create(fileName), false,
-                                   [this, name, reason] { refused(name, reason); });
+    const qint64 pixels = qint64(size.width()) * size.height();
+    const qint64 used = screenPixels ? screenPixels() : 0;
+    if (pixels > storedpicture::kMaxScreenPixels - used - m_taken) {
+        *reason = guardText(QT_TRANSLATE_NOOP("ScreenOpenGuard",
+                                              "Qt would decode its %1 x %2 pixels, past what the screen's other "
+                                              "pictures leave of the limit of %3 pixels (%4 x %5)."))
+                          .arg(size.width())
+                          .arg(size.height())
+                          .arg(storedpicture::kMaxScreenPixels)
+                          .arg(storedpicture::kMaxScreenPixelsWidth)
+                          .arg(storedpicture::kMaxScreenPixelsHeight);
+        return false;
+    }
+    m_taken += pixels;
+    m_counted.insert(identity);
+    return true;
 }

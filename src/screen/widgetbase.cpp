@@ -3,6 +3,7 @@
 #include "config/datapaths.h"
 #include "screen/screenextent.h"
 #include "screen/screenlog.h"
+#include "screen/screenopenguard.h"
 #include "screen/valuechangedwithargumentmanager.h"
 #include "screen/widgetkeys.h"
 
@@ -256,6 +257,8 @@ void WidgetBase::setQtProperty(const QByteArray &name, const QVariant &value)
     QWidget *w = qwidget();
     if (!w)
         return;
+    // Qt styles the widget again at once, opening what its sheet and the value name.
+    const ScreenOpenGuard::ScreenWork forTheScreen;
     w->setProperty(name.constData(), value);
     w->style()->polish(w);
 }

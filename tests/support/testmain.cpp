@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #ifdef KESTRIN_TEST_GUI
+#include "base/ui/application.h"
 #include "support/modalguard.h"
 
-#include <QApplication>
-using TestApplication = QApplication;
+// The program's own application object, so the window's deliveries are told as in the program.
+using TestApplication = KestrinApplication;
 #else
 #include <QCoreApplication>
 using TestApplication = QCoreApplication;

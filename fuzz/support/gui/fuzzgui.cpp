@@ -1,5 +1,6 @@
 #include "support/gui/fuzzgui.h"
 
+#include "base/ui/application.h"
 #include "engine/engine.h"
 #include "protocol/crc32.h"
 #include "screen/engineuiadapter.h"
@@ -54,13 +55,14 @@ void initGuiQt()
     static int argc = 1;
     static char name[] = "fuzz";
     static char *argv[] = {name, nullptr};
-    static QApplication *app = nullptr;
+    static KestrinApplication *app = nullptr;
     if (app)
         return;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(quietGuiHandler);
-    app = new QApplication(argc, argv);
+    // The program's own application object, so the screen's work is told as in the program.
+    app = new KestrinApplication(argc, argv);
 #ifdef KESTRIN_FUZZ_LSAN
     // Qt 5.15 never frees the offscreen platform's screens, and fontconfig keeps what its first
     // font lookup allocates for the process: both are the libraries' own, made once here, and

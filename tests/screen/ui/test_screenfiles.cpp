@@ -7,6 +7,7 @@
 // they are decoded, kept as stored) and saves that write only what a load accepts.
 #include "base/boundedfile.h"
 #include "base/sanitizerbuild.h"
+#include "base/ui/application.h"
 #include "config/colorpalettes.h"
 #include "config/datapaths.h"
 #include "config/filesmanager.h"
@@ -21,6 +22,7 @@
 #include "screen/layoutorganizer.h"
 #include "screen/screenextent.h"
 #include "screen/screenmanager.h"
+#include "screen/screenopenguard.h"
 #include "screen/setscreenstatusdialog.h"
 #include "screen/sheetpictures.h"
 #include "screen/storedpicture.h"
@@ -41,7 +43,9 @@
 #include <QCheckBox>
 #include <QDataStream>
 #include <QDeadlineTimer>
+#include <QDialog>
 #include <QDir>
+#include <QEventLoop>
 #include <QIcon>
 #include <QImage>
 #include <QImageReader>
@@ -51,9 +55,11 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextDocument>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -2142,13 +2148,51 @@ TEST_F(ScreenFilesTest, AStyleSheetWithAByteOrderMarkIsReadInItsEncoding)
     }
 }
 
+namespace {
+
+// A widget that looks pictures up by name as it paints, as a widget of the screen drawing a picture
+// it was told by name does: Qt's work for that widget.
+class PaintsByName : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    // Runs the looks inside the widget's painting (a paint event delivered to it, as any repaint).
+    void paintWith(std::function<void()> looks)
+    {
+        m_looks = std::move(looks);
+        grab();
+        m_looks = nullptr;
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (m_looks)
+            m_looks();
+    }
+
+private:
+    std::function<void()> m_looks;
+};
+
+// Whether Qt decodes the picture by its name (the size of what a reader of the file reads).
+QSize sizeReadFrom(const QString &name)
+{
+    const QImage image = QImageReader(name).read();
+    return image.isNull() ? QSize() : image.size();
+}
+
+} // namespace
+
 // Under the checks, whichever way Qt is told a name on the window's thread while a screen manager
 // lives (a label's document, a pixmap, an icon, an image reader, a widget's own sheet set past the
-// checks, a plain QFile): a FIFO, a link to a device and /proc/self/fd/0 are never opened, a picture
-// past what the screen's pictures leave is never decoded, and each time a picture is looked for by
-// name it takes its pixels until the next screen. Each refusal is said once. Other threads, and a
-// picture the operator chose (the laser image), are not held to the screen's budget; a file that
-// is not a picture, and writing a picture, are not refused.
+// checks, a plain QFile): a FIFO, a link to a device and /proc/self/fd/0 are never opened, by
+// anyone. While Qt works for the screen's widgets (here the painting of a widget of the screen), a
+// picture past what the screen's pictures leave is never decoded, nor one whose size its header
+// does not give; each file takes its pixels once until the next screen, the same file unchanged
+// not again. Each refusal is said once. The same names opened as the program's or the operator's
+// own (outside the screen's work, on another thread, in a reading of the program's own) are read
+// as ever, a text that mentions "<svg" too; writing a picture is never refused.
 TEST_F(ScreenFilesTest, TheGuardOpensNoDeviceAndDecodesNoPicturePastTheBudgetByAnyName)
 {
     QTemporaryDir dir;
@@ -2167,8 +2211,15 @@ TEST_F(ScreenFilesTest, TheGuardOpensNoDeviceAndDecodesNoPicturePastTheBudgetByA
                                          "height=\"100000\"><rect width=\"100000\" height=\"100000\"/></svg>"));
     const QString half = dir.filePath(QStringLiteral("half.png"));
     ASSERT_TRUE(testutil::writeFile(half, pngOf(2048, 2048)));
+    const QString otherHalf = dir.filePath(QStringLiteral("otherhalf.png"));
+    ASSERT_TRUE(testutil::writeFile(otherHalf, pngOf(2048, 2048)));
+    const QString small = dir.filePath(QStringLiteral("small.png"));
+    ASSERT_TRUE(testutil::writeFile(small, pngOf(16, 16)));
     const QString text = dir.filePath(QStringLiteral("notes.txt"));
     ASSERT_TRUE(testutil::writeFile(text, "BM not a picture\n"));
+    const QByteArray program = "(logo engraved from <svg width=\"40 mm\" height=\"20 mm\"> by a converter)\nG0 X0\n";
+    const QString gcode = dir.filePath(QStringLiteral("logo.ngc"));
+    ASSERT_TRUE(testutil::writeFile(gcode, program));
 
     ScreenManager &m = makeManager();
     m.executeScreen(true);
@@ -2176,10 +2227,13 @@ TEST_F(ScreenFilesTest, TheGuardOpensNoDeviceAndDecodesNoPicturePastTheBudgetByA
     messages.clear();
     host.resize(800, 600);
     host.show();
+    auto *probe = new PaintsByName(m.screenWidget());
+    probe->resize(20, 20);
+    probe->show();
 
-    // Not regular: refused at once, for reading and for writing; what the system says of the name
-    // stays (a FIFO exists and is no file).
-    for (const QString &name : {fifo, zero, QStringLiteral("/proc/self/fd/0")}) {
+    // Not regular: refused at once, for reading and for writing, inside the screen's work and
+    // outside it; what the system says of the name stays (a FIFO exists and is no file).
+    const auto notOpened = [](const QString &name) {
         SCOPED_TRACE(name.toStdString());
         QFile file(name);
         EXPECT_FALSE(file.open(QIODevice::ReadOnly));
@@ -2187,67 +2241,196 @@ TEST_F(ScreenFilesTest, TheGuardOpensNoDeviceAndDecodesNoPicturePastTheBudgetByA
         EXPECT_TRUE(QFileInfo(name).exists());
         EXPECT_FALSE(QFileInfo(name).isFile());
         EXPECT_TRUE(QPixmap(name).isNull());
+    };
+    for (const QString &name : {fifo, zero, QStringLiteral("/proc/self/fd/0")}) {
+        notOpened(name);
+        probe->paintWith([&] { notOpened(name); });
     }
     EXPECT_FALSE(boundedfile::check(fifo) == boundedfile::Status::Ok);
-    // Qt's own routes, none of them through the screen's checks.
-    auto *label = new QLabel(&host);
+    EXPECT_EQ(boundedfile::read(fifo, 1024).status, boundedfile::Status::NotRegular);
+    // Qt's own routes for widgets of the screen, none of them through the screen's checks.
+    auto *label = new QLabel(m.screenWidget());
     label->setTextFormat(Qt::RichText);
     label->setText(QStringLiteral("<img src=\"%1\"><p style=\"background-image: url(%2)\">x</p>").arg(fifo, zero));
     label->show();
-    auto *styled = new QLabel(QStringLiteral("styled"), &host);
+    auto *styled = new QLabel(QStringLiteral("styled"), m.screenWidget());
     styled->setStyleSheet(
             QStringLiteral("QLabel { background-image: url(%1); qproperty-pixmap: url(%2); }").arg(fifo, zero));
     styled->show();
-    QTextDocument document;
-    document.setMarkdown(QStringLiteral("![a](%1) ![b](%2)").arg(fifo, big));
-    document.size();
-    EXPECT_TRUE(QIcon(fifo).pixmap(16, 16).isNull());
+    probe->paintWith([&] {
+        QTextDocument document;
+        document.setMarkdown(QStringLiteral("![a](%1) ![b](%2)").arg(fifo, big));
+        document.size();
+        EXPECT_TRUE(QIcon(fifo).pixmap(16, 16).isNull());
+    });
     host.grab();
     EXPECT_FALSE(unblocker.unblocked()) << "Qt opened the FIFO";
 
-    // Pictures past the budget, and of a kind whose size is not in its header, are not decoded.
-    for (const QString &name : {big, lying, svg}) {
-        SCOPED_TRACE(name.toStdString());
-        EXPECT_TRUE(QPixmap(name).isNull());
-        EXPECT_TRUE(QImageReader(name).read().isNull());
-        EXPECT_TRUE(QFileInfo(name).isFile());
-    }
-    // A picture of half the budget: every look for it by name takes its pixels, so it is decoded
-    // by name twice at most, then refused.
-    int decoded = 0;
-    for (int k = 0; k < 4; ++k)
-        decoded += QImageReader(half).read().isNull() ? 0 : 1;
-    EXPECT_GE(decoded, 1);
-    EXPECT_LE(decoded, 2);
-    // Written over, it is still written.
-    {
+    // For the screen: pictures past the budget, and of a kind whose size is not in the header, are
+    // not decoded. A text that Qt's readers would take for an SVG is not read for the screen either.
+    probe->paintWith([&] {
+        for (const QString &name : {big, lying, svg}) {
+            SCOPED_TRACE(name.toStdString());
+            EXPECT_TRUE(QPixmap(name).isNull());
+            EXPECT_TRUE(QImageReader(name).read().isNull());
+            EXPECT_TRUE(QFileInfo(name).isFile());
+        }
+        EXPECT_FALSE(QFile(gcode).open(QIODevice::ReadOnly));
+    });
+    // One file of half the budget, looked for four times: one decoding's pixels. Another file of
+    // half the budget takes the rest; past that a small one is refused, and so is the first file
+    // once it has changed (a new picture), while it is written over all the same.
+    probe->paintWith([&] {
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(sizeReadFrom(half), QSize(2048, 2048)) << k;
+        EXPECT_EQ(sizeReadFrom(otherHalf), QSize(2048, 2048));
+        EXPECT_EQ(sizeReadFrom(small), QSize());
+        EXPECT_EQ(sizeReadFrom(half), QSize(2048, 2048));
+    });
+    ASSERT_TRUE(testutil::writeFile(half, pngOf(2048, 2049)));
+    probe->paintWith([&] {
+        EXPECT_EQ(sizeReadFrom(half), QSize());
         QFile over(half);
         EXPECT_TRUE(over.open(QIODevice::WriteOnly));
-    }
-    // A file that is no picture is read as ever.
-    {
+    });
+    // A file that is no picture is read for the screen as ever.
+    probe->paintWith([&] {
         QFile notes(text);
         ASSERT_TRUE(notes.open(QIODevice::ReadOnly));
         EXPECT_EQ(notes.readAll(), QByteArray("BM not a picture\n"));
+    });
+
+    // The program's and the operator's own: outside the screen's work, in a reading of the
+    // program's own inside it (a whole-file read of the program's too), and on another thread.
+    EXPECT_EQ(QImageReader(big).size(), QSize(6000, 6000));
+    EXPECT_TRUE(QImageReader(svg).canRead());
+    {
+        QFile file(gcode);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), program);
     }
-    // Another thread is not held to the screen's budget; nor is the operator's own picture.
+    EXPECT_EQ(sizeReadFrom(small), QSize(16, 16));
+    probe->paintWith([&] {
+        const boundedfile::CheckedReading operatorsPicture;
+        EXPECT_EQ(QImageReader(big).size(), QSize(6000, 6000));
+    });
+    probe->paintWith([&] { EXPECT_EQ(boundedfile::read(gcode, 1024).bytes, program); });
     QSize fromThread;
     std::thread([&] { fromThread = QImageReader(big).read().size(); }).join();
     EXPECT_EQ(fromThread, QSize(6000, 6000));
-    {
-        const boundedfile::CheckedReading operatorsPicture;
-        EXPECT_EQ(QImageReader(big).size(), QSize(6000, 6000));
-    }
+
     // Each said once, after the call that met it.
     QCoreApplication::processEvents();
     const QString notRegular = QStringLiteral("It is not a regular file (a folder, a device or a pipe).");
     const QString unsized = QStringLiteral("It is a picture whose size cannot be read before it is decoded (only "
                                            "PNG, JPEG, BMP, GIF and PNM are read).");
+    const auto past = [](int width, int height) {
+        return QStringLiteral("Qt would decode its %1 x %2 pixels, past what the screen's other pictures leave of "
+                              "the limit of 8388608 pixels (4096 x 2048).")
+                .arg(width)
+                .arg(height);
+    };
     for (const QString &expected :
-         {guardSays(fifo, notRegular), guardSays(zero, notRegular), guardSays(svg, unsized),
-          guardSays(big, QStringLiteral("Qt would decode its 6000 x 6000 pixels once more, past what the "
-                                        "screen's other pictures leave of the limit of 8388608 pixels (4096 x "
-                                        "2048)."))})
+         {guardSays(fifo, notRegular), guardSays(zero, notRegular), guardSays(svg, unsized), guardSays(gcode, unsized),
+          guardSays(big, past(6000, 6000)), guardSays(small, past(16, 16)), guardSays(half, past(2048, 2049))})
         EXPECT_EQ(messages.count(expected), 1) << qPrintable(expected) << "\n" << qPrintable(messages.join('\n'));
+    host.hide();
+}
+
+// The screen's work is the work of the events Qt delivers for the screen's widgets, each on its
+// own: a click on a screen's button is the operator's (it may open a file or a dialog), and inside
+// a dialog it opens, the dialog's painting is the program's while a painting of the screen's is the
+// screen's; a nested event loop inside the screen's work delivers the program's events as the
+// program's, and the work is the screen's again once the loop returns. The screen manager's
+// and a script's own handing of styles to Qt is the screen's work too, and a reading of the
+// program's own set aside inside it.
+TEST_F(ScreenFilesTest, TheScreensWorkIsEachEventQtDeliversForTheScreenAndNoMore)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // Past the screen's budget alone.
+    const QString big = dir.filePath(QStringLiteral("big.png"));
+    ASSERT_TRUE(testutil::writeFile(big, pngOf(3000, 3000)));
+    ASSERT_TRUE(KestrinApplication::deliveriesTold()) << "the test program makes the program's application object";
+
+    ScreenManager &m = makeManager();
+    m.executeScreen(true);
+    ASSERT_NE(m.rootLayout(), nullptr);
+    host.resize(800, 600);
+    host.show();
+    auto *probe = new PaintsByName(m.screenWidget());
+    probe->resize(20, 20);
+    probe->show();
+    const QSize whole(3000, 3000);
+
+    // A click on a screen's button: the operator's own, and so is the dialog it opens, but not
+    // a painting of the screen's meanwhile.
+    auto *button = new QPushButton(QStringLiteral("Open"), m.screenWidget());
+    button->show();
+    QSize inClick, inDialog, screenInDialog(1, 1);
+    QObject::connect(button, &QPushButton::clicked, [&] {
+        inClick = QImageReader(big).size();
+        QDialog dialog;
+        auto *picture = new PaintsByName(&dialog);
+        QTimer::singleShot(0, &dialog, [&] {
+            picture->paintWith([&] { inDialog = QImageReader(big).size(); });
+            probe->paintWith([&] { screenInDialog = QImageReader(big).size(); });
+            dialog.accept();
+        });
+        dialog.exec();
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(inClick, whole);
+    EXPECT_EQ(inDialog, whole);
+    EXPECT_EQ(screenInDialog, QSize());
+
+    // A nested event loop inside the screen's work (the screen manager's build turns the event
+    // loop every so many widgets): the events it delivers decide for themselves.
+    QSize before(1, 1), nested, dialogNested, after(1, 1), screenNested(1, 1);
+    {
+        const ScreenOpenGuard::ScreenWork forTheScreen;
+        before = QImageReader(big).size();
+        QDialog dialog;
+        auto *picture = new PaintsByName(&dialog);
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, [&] {
+            nested = QImageReader(big).size();
+            picture->paintWith([&] { dialogNested = QImageReader(big).size(); });
+            probe->paintWith([&] { screenNested = QImageReader(big).size(); });
+            loop.quit();
+        });
+        loop.exec();
+        after = QImageReader(big).size();
+    }
+    EXPECT_EQ(before, QSize());
+    EXPECT_EQ(nested, whole);
+    EXPECT_EQ(dialogNested, whole);
+    EXPECT_EQ(screenNested, QSize());
+    EXPECT_EQ(after, QSize());
+
+    // The screen's work begun inside a reading of the program's own is the screen's.
+    {
+        const boundedfile::CheckedReading own;
+        EXPECT_EQ(QImageReader(big).size(), whole);
+        QSize inPainting(1, 1);
+        probe->paintWith([&] { inPainting = QImageReader(big).size(); });
+        EXPECT_EQ(inPainting, QSize());
+        const ScreenOpenGuard::ScreenWork forTheScreen;
+        EXPECT_EQ(QImageReader(big).size(), QSize());
+    }
+    // A style sheet the screen's widget is given: Qt opens what it names as it styles it, as the
+    // screen's work, whoever gives it (here no check rewrote it).
+    auto *styled = new QLabel(m.screenWidget());
+    styled->ensurePolished();
+    {
+        const ScreenOpenGuard::ScreenWork forTheScreen;
+        styled->setStyleSheet(QStringLiteral("QLabel { qproperty-pixmap: url(%1); }").arg(big));
+    }
+    EXPECT_TRUE(styled->pixmap(Qt::ReturnByValue).isNull());
+    auto *own = new QLabel;
+    own->setStyleSheet(QStringLiteral("QLabel { qproperty-pixmap: url(%1); }").arg(big));
+    own->ensurePolished();
+    EXPECT_EQ(own->pixmap(Qt::ReturnByValue).size(), whole);
+    delete own;
     host.hide();
 }
