@@ -157,6 +157,47 @@ void FilesManager::copyDir(const QString &source, const QString &destination)
     }
 }
 
+void FilesManager::copyDirWhole(const QString &source, const QString &destination, bool replace)
+{
+    const QFileInfo target(destination);
+    const bool existed = target.exists() || target.isSymLink();
+    if (existed && !replace)
+        throw TextException(KESTRIN_SIG + QStringLiteral(": it exists") + inParens(destination));
+    const QString name = target.fileName();
+    const QString part = partPath(destination);
+    // The destination's former content, set aside until the copy has its name.
+    const QString former = partPath(destination + QStringLiteral(".former"));
+    const auto removeQuietly = [](const QString &path) {
+        try {
+            remove(path);
+        } catch (const TextException &e) {
+            qWarning().noquote() << e.text();
+        }
+    };
+    remove(part); // left by an interrupted copy
+    try {
+        copyDir(source, part);
+    } catch (const TextException &) {
+        removeQuietly(part);
+        throw;
+    }
+    try {
+        if (existed) {
+            remove(former);
+            rename(destination, QFileInfo(former).fileName());
+        }
+        rename(part, name);
+    } catch (const TextException &) {
+        // The destination back as it was.
+        if (existed && !QFileInfo::exists(destination) && QFileInfo::exists(former))
+            QDir().rename(former, destination);
+        removeQuietly(part);
+        throw;
+    }
+    if (existed)
+        removeQuietly(former);
+}
+
 HoldPoint &FilesManager::copiedFileHoldPoint()
 {
     static HoldPoint point;

@@ -32,6 +32,12 @@ public:
     static void rename(const QString &path, const QString &newName);
     // Copies a folder tree; an existing target file stops the copy.
     static void copyDir(const QString &source, const QString &destination);
+    // Copies a folder tree so that the destination holds the whole copy or stays as it was: the
+    // copy is made under the destination's part name (partPath) and takes its name once complete,
+    // in place of what the destination held before when replace is set (an existing destination
+    // is refused otherwise). A failure removes what it made, leaves the destination untouched and
+    // throws.
+    static void copyDirWhole(const QString &source, const QString &destination, bool replace = false);
     // Passed by a copy after each file it copied: a test stops a copy part way there.
     static HoldPoint &copiedFileHoldPoint();
     // The first of parent/name, parent/name_1, parent/name_2, ... that does not exist as a folder.

@@ -859,9 +859,9 @@ void ScreenManager::saveAsScreen_SLOT(QString name)
             if (canonical(screenDir(name)) == canonical(screenDir(current))) {
                 error = tr("Can't copy screen.");
             } else {
-                if (QFileInfo::exists(screenDir(name)))
-                    FilesManager::removeDirContent(screenDir(name));
-                FilesManager::copyDir(screenDir(current), screenDir(name));
+                // In place of what the folder held, once the copy is whole: a copy that fails
+                // leaves the folder as it was, never half of one screen.
+                FilesManager::copyDirWhole(screenDir(current), screenDir(name), true);
             }
         } catch (const TextException &e) {
             qCWarning(lcScreen) << e.text();

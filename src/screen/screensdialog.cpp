@@ -221,7 +221,8 @@ void ScreensDialog::edNameEditingFinished_SLOT()
         }
     } else if (namePurpose == 2) {
         try {
-            FilesManager::copyDir(screenDir(copySource), folder);
+            // Listed only once whole: a copy that fails leaves no half of a screen behind.
+            FilesManager::copyDirWhole(screenDir(copySource), folder);
         } catch (const TextException &e) {
             const QString text = QString::fromLatin1(Q_FUNC_INFO) + QStringLiteral("->") + e.text();
             qCCritical(lcScreen) << text;

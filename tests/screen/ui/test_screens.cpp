@@ -3,6 +3,7 @@
 // read and written by a real python3 script through the script host.
 #include "config/colorpalettes.h"
 #include "config/datapaths.h"
+#include "config/filesmanager.h"
 #include "engine/engine.h"
 #include "outside/outsidemanager.h"
 #include "params/param.h"
@@ -536,6 +537,75 @@ TEST_F(ScreensDialogTest, DeleteRefusesTheScreenInUseAndRemovesOnYes)
     d->deleteScreen(rows(*d).indexOf(QStringLiteral("old")));
     EXPECT_FALSE(QFileInfo::exists(screenDir(QStringLiteral("old"))));
     EXPECT_FALSE(rows(*d).contains(QStringLiteral("old")));
+}
+
+// A copy of a screen, from the screen dialog or the screen editor's Save As, that fails part way
+// (here a file in the way of the copy's second file) left the half-made folder: listed among the
+// screens, with some of its files. The copy takes the screen's name only once whole: a failed one
+// leaves no folder (a hidden part neither), and a Save As onto a screen leaves that screen as it
+// was; with nothing in the way both copy every file.
+TEST_F(ScreensDialogTest, ACopyOrSaveAsThatFailsPartWayLeavesNoHalfOfAScreen)
+{
+    writeScreen(QStringLiteral("default"), json(QJsonObject{{"typeStr", "Vertical Layout"}, {"id", "root"}}));
+    const QDir source(screenDir(QStringLiteral("default")));
+    ASSERT_TRUE(testutil::writeFile(source.filePath(QStringLiteral("bg.png")), testutil::blackPng(2500, 2500)));
+    writeScreen(QStringLiteral("other"), "old");
+    const auto entries = [] {
+        return QDir(screensDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    };
+    // After the first file a copy made: a file where its next one goes (in the folder the copy
+    // is made in, whatever its name).
+    const auto inTheWay = [](const QString &screen) {
+        return [screen] {
+            for (const QString &folder : {screenDir(screen), FilesManager::partPath(screenDir(screen))}) {
+                if (QFileInfo(folder).isDir() && !QFileInfo::exists(QDir(folder).filePath(QStringLiteral("gui.hnscr"))))
+                    testutil::writeFile(QDir(folder).filePath(QStringLiteral("gui.hnscr")), "in the way");
+            }
+        };
+    };
+    const QStringList before = entries();
+
+    auto d = open(0);
+    FilesManager::copiedFileHoldPoint().set(inTheWay(QStringLiteral("default_copy")));
+    d->table()->selectRow(rows(*d).indexOf(QStringLiteral("default")));
+    d->btnCopyClicked_SLOT();
+    d->edNameEditingFinished_SLOT();
+    FilesManager::copiedFileHoldPoint().clear();
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings.last().startsWith(QStringLiteral("void ScreensDialog::edNameEditingFinished_SLOT()->")))
+            << warnings.last().toStdString();
+    EXPECT_TRUE(warnings.last().endsWith(QStringLiteral("|Warning"))) << warnings.last().toStdString();
+    EXPECT_EQ(entries(), before);
+    EXPECT_FALSE(rows(*d).contains(QStringLiteral("default_copy")));
+
+    ScreenManager &m = makeManager();
+    m.executeScreen(true);
+    for (const char *target : {"other", "fresh"}) {
+        SCOPED_TRACE(target);
+        warnings.clear();
+        FilesManager::copiedFileHoldPoint().set(inTheWay(QLatin1String(target)));
+        m.saveAsScreen_SLOT(QLatin1String(target));
+        FilesManager::copiedFileHoldPoint().clear();
+        EXPECT_EQ(warnings, QStringList{QStringLiteral("Warning|Can't copy screen. - %1").arg(QLatin1String(target))});
+        EXPECT_EQ(entries(), before);
+    }
+    EXPECT_EQ(testutil::readFile(screenGuiPRth(QStringLiteral("other"))), QByteArray("old"));
+
+    // Nothing in the way.
+    warnings.clear();
+    d->table()->selectRow(rows(*d).indexOf(QStringLiteral("default")));
+    d->btnCopyClicked_SLOT();
+    d->edNameEditingFinished_SLOT();
+    m.saveAsScreen_SLOT(QStringLiteral("other"));
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    for (const char *copy : {"default_copy", "other"}) {
+        const QDir folder(screenDir(QLatin1String(copy)));
+        EXPECT_EQ(testutil::readFile(folder.filePath(QStringLiteral("bg.png"))),
+                  testutil::readFile(source.filePath(QStringLiteral("bg.png"))))
+                << copy;
+        EXPECT_TRUE(QFileInfo::exists(folder.filePath(QStringLiteral("gui.hnscr")))) << copy;
+    }
+    EXPECT_EQ(entries(), (QStringList{"default", "default_copy", "other"}));
 }
 
 // ---- attribute executor
