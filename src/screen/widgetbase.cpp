@@ -3,11 +3,13 @@
 #include "config/datapaths.h"
 #include "screen/screenextent.h"
 #include "screen/screenlog.h"
+#include "screen/sheetpictures.h"
 #include "screen/valuechangedwithargumentmanager.h"
 #include "screen/widgetkeys.h"
 
 #include <QBrush>
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDataStream>
 #include <QDir>
 #include <QFileDialog>
@@ -258,6 +260,18 @@ void WidgetBase::setQtProperty(const QByteArray &name, const QVariant &value)
         return;
     w->setProperty(name.constData(), value);
     w->style()->polish(w);
+}
+
+QFont WidgetBase::shownFont(const QFont &font)
+{
+    bool bounded = false;
+    const QFont shown = screenextent::bounded(font, &bounded);
+    if (bounded)
+        SheetPictures::tellFor(
+                qwidget(), QStringLiteral("font"),
+                QCoreApplication::translate("WidgetBase", "The font %1 of the widget %2 is taken as %3: %4")
+                        .arg(font.toString(), getId(), shown.toString(), screenextent::fontBoundReason()));
+    return shown;
 }
 
 void WidgetBase::setGroup(const QString &group, bool toJson)
