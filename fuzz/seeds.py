@@ -655,6 +655,25 @@ def format_and_size_seeds():
     sheet = 'QLabel { color: red; } [id="w0"] { qproperty-text: "caf\u00e9"; }\n'
     write("style_sheet", "bom_utf8", b"\xef\xbb\xbf" + sheet.encode("utf-8"))
     write("style_sheet", "bom_utf16", b"\xff\xfe" + sheet.encode("utf-16-le"))
+    # Fonts past the display by id, by type, in a widget's own sheet, from the screen file and in
+    # rich texts (letter and word spacing, margins, tables, pictures), with sizes Qt ignores beside.
+    write("style_sheet", "font_sizes_past_the_display",
+          b'[id="w0"] { font-size: 100000pt; }\n'
+          b'QLabel { font: bold 100000px; }\n'
+          b'QToolButton { font-size: 100000.5px; qproperty-font: "DejaVu Sans,100000,-1,5,50,0,0,0,0,0"; }\n'
+          b'QWidget { font: 75 99999999999pt "DejaVu Sans"; font-weight: 600; font-size: 1e9px; }\n'
+          b'[id="w1"] { qproperty-text: "<span style=\\"letter-spacing: 100000px\\">x</span>"; }\n')
+    huge = "DejaVu Sans,100000,-1,5,50,0,0,0,0,0"
+    write("screen_file", "font_sizes_past_the_display", compact({
+        "typeStr": "Vertical Layout", "id": "root", "children": [
+            {"typeStr": "Label", "id": "l1", "text": "x", "font": huge, "css": "QLabel { font-size: 100000pt; }"},
+            {"typeStr": "ToolButton", "id": "b1", "text": "y", "font": "DejaVu Sans,1e9,-1,5,50,0,0,0,0,0"},
+            {"typeStr": "CheckBox", "id": "c1", "text": "z", "font": huge},
+            {"typeStr": "Label", "id": "l2",
+             "text": '<p style="margin-left: 100000px; line-height: 100000%"><span style="letter-spacing: '
+                     '100000px; word-spacing: -100000px; font-size: 100000pt">a b</span></p>'
+                     '<table cellpadding=100000 width=100000><tr><td width=100000>c</td></tr></table>'
+                     '<img width=100000 height=100000>'}]}))
 
 
 if __name__ == "__main__":

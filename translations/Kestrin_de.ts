@@ -3416,6 +3416,13 @@ Wählen Sie unter Konfiguration &gt; Python-Pfad setzen einen anderen Interprete
     </message>
 </context>
 <context>
+    <name>OutsideExecutor</name>
+    <message>
+        <source>A script set the %1 of the widget %2 to %3, which is taken as %4: %5</source>
+        <translation>Ein Skript hat %1 des Widgets %2 auf %3 gesetzt; verwendet wird %4: %5</translation>
+    </message>
+</context>
+<context>
     <name>ParamNrSelectionDialog</name>
     <message>
         <source>Param selection</source>
@@ -4467,6 +4474,17 @@ Profil behalten?</translation>
     </message>
 </context>
 <context>
+    <name>ScreenExtent</name>
+    <message>
+        <source>The largest font is %1 pixels, a twelfth of the display&apos;s shorter side: a larger one leaves the rest of the screen, its E-stop among it, no room on the display.</source>
+        <translation>Die größte Schrift ist %1 Pixel groß, ein Zwölftel der kürzeren Seite der Anzeige: Eine größere lässt dem übrigen Bildschirm, seinem Not-Halt darunter, keinen Platz auf der Anzeige.</translation>
+    </message>
+    <message>
+        <source>One widget takes at most half of the display&apos;s width and height (%1 x %2 pixels), which leaves the rest of the screen, its E-stop among it, room on the display.</source>
+        <translation>Ein Widget nimmt höchstens die halbe Breite und Höhe der Anzeige ein (%1 x %2 Pixel), sodass dem übrigen Bildschirm, seinem Not-Halt darunter, Platz auf der Anzeige bleibt.</translation>
+    </message>
+</context>
+<context>
     <name>ScreenManager</name>
     <message>
         <source>Warning</source>
@@ -4590,6 +4608,10 @@ Profil behalten?</translation>
     <message>
         <source>%1: the picture %2 of a text is left out: %3</source>
         <translation>%1: Das Bild %2 eines Textes wird ausgelassen: %3</translation>
+    </message>
+    <message>
+        <source>%1: the %2 %3 is taken as %4: %5</source>
+        <translation>%1: %2 %3 wird als %4 verwendet: %5</translation>
     </message>
 </context>
 <context>
@@ -5039,6 +5061,14 @@ Profil behalten?</translation>
     <message>
         <source>It names no picture file.</source>
         <translation>Es nennt keine Bilddatei.</translation>
+    </message>
+    <message>
+        <source>A larger one stretches the screen past what the display shows.</source>
+        <translation>Ein größerer Wert dehnt den Bildschirm über das hinaus, was die Anzeige zeigt.</translation>
+    </message>
+    <message>
+        <source>The text of the widget %1 holds sizes past what the display shows: it is shown with its fonts and the spaces between its letters and words at most %2 pixels and its other lengths at most %3 x %4 pixels, which leaves the rest of the screen, its E-stop among it, room on the display.</source>
+        <translation>Der Text des Widgets %1 enthält Größen über das hinaus, was die Anzeige zeigt: Er wird mit Schriften und Abständen zwischen Buchstaben und Wörtern von höchstens %2 Pixeln und übrigen Längen von höchstens %3 x %4 Pixeln gezeigt, sodass dem übrigen Bildschirm, seinem Not-Halt darunter, Platz auf der Anzeige bleibt.</translation>
     </message>
 </context>
 <context>
@@ -6134,6 +6164,13 @@ Möchten Sie den Modus &quot;Anfahrsegmente erzeugen&quot; einstellen?</translat
     <message>
         <source>Motion Kits</source>
         <translation>MotionKits</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetBase</name>
+    <message>
+        <source>The font %1 of the widget %2 is taken as %3: %4</source>
+        <translation>Die Schrift %1 des Widgets %2 wird als %3 verwendet: %4</translation>
     </message>
 </context>
 <context>

@@ -52,7 +52,7 @@ void ButtonWidgetCore::setText(const QString &data, bool toJson)
 void ButtonWidgetCore::setFont(const QFont &data, bool toJson)
 {
     const QSignalBlocker blocker(m_button);
-    m_button->setFont(data);
+    m_button->setFont(m_base->shownFont(data));
     if (toJson)
         m_base->setJsonValue(kFont, data.toString());
 }

@@ -119,7 +119,7 @@ void CheckBox::setFont(const QFont &data, bool toJson)
 {
     {
         const QSignalBlocker block(this);
-        QCheckBox::setFont(data);
+        QCheckBox::setFont(shownFont(data));
     }
     if (toJson)
         setJsonValue(kFont, data.toString());

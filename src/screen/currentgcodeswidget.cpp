@@ -108,7 +108,7 @@ void CurrentGcodesWidget::fromJson(const QJsonObject &json)
 void CurrentGcodesWidget::setFont(const QFont &data, bool toJson)
 {
     const QSignalBlocker blocker(this);
-    QLabel::setFont(data);
+    QLabel::setFont(shownFont(data));
     if (toJson)
         setJsonValue(kFont, data.toString());
 }

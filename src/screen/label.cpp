@@ -140,7 +140,7 @@ void Label::setDisplayFormat(const QString &data, bool toJson)
 void Label::setFont(const QFont &data, bool toJson)
 {
     const QSignalBlocker blocker(this);
-    QLabel::setFont(data);
+    QLabel::setFont(shownFont(data));
     if (toJson)
         setJsonValue(kFont, data.toString());
 }

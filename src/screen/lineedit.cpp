@@ -90,7 +90,7 @@ void LineEdit::setFont(const QFont &data, bool toJson)
 {
     {
         const QSignalBlocker block(this);
-        QLineEdit::setFont(data);
+        QLineEdit::setFont(shownFont(data));
     }
     if (toJson)
         setJsonValue(kFont, data.toString());

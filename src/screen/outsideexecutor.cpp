@@ -14,6 +14,7 @@
 #include <QTreeWidgetItem>
 #include <QWidget>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -115,44 +116,90 @@ bool isReadAsWritten(const QString &attrib)
     return !attrib.isEmpty() && !attrib.contains(QChar(0));
 }
 
-// A value for a Qt property bounded to what a screen shows when the property is a size or a place
-// (minimumSize, geometry, iconSize, minimumWidth, ...), so that a script cannot stretch the screen
-// past the display; any other value as it is.
-QVariant boundedValue(const QWidget *w, const QByteArray &name, const QVariant &value)
+// A value for a Qt property bounded to what one widget may take of the display when the
+// property is a size or a place (minimumSize, geometry, iconSize, minimumWidth, ...) or a font
+// (screen/screenextent.h), so that a script cannot stretch the screen past the display; any other
+// value as it is. bounded tells whether it was made smaller.
+QVariant boundedValue(const QWidget *w, const QByteArray &name, const QVariant &value, bool *bounded)
 {
+    *bounded = false;
     const int index = w->metaObject()->indexOfProperty(name.constData());
     if (index < 0)
         return value;
     const QMetaProperty property = w->metaObject()->property(index);
+    const QSize most = screenextent::maxPartSize();
     QVariant converted = value;
     switch (property.userType()) {
+    case QMetaType::QFont:
+        // A font's text ("family,size,..."), as Qt reads it for the property.
+        if (converted.convert(QMetaType::QFont)) {
+            const QFont font = screenextent::bounded(converted.value<QFont>(), bounded);
+            if (*bounded)
+                return font;
+        }
+        break;
     case QMetaType::QSize:
-        if (converted.convert(QMetaType::QSize))
-            return screenextent::bounded(converted.toSize());
+        if (converted.convert(QMetaType::QSize)) {
+            const QSize size = converted.toSize().boundedTo(most);
+            *bounded = size != converted.toSize();
+            return size;
+        }
         break;
     case QMetaType::QRect:
-        if (converted.convert(QMetaType::QRect))
-            return screenextent::bounded(converted.toRect());
+        if (converted.convert(QMetaType::QRect)) {
+            const QRect given = converted.toRect();
+            const QRect placed = screenextent::bounded(given);
+            const QRect rect(placed.topLeft(), placed.size().boundedTo(most));
+            *bounded = rect != given;
+            return rect;
+        }
         break;
     case QMetaType::Int: {
+        // Read as a number first, so that a float past int's range is bounded, not wrapped.
         const QString lower = QString::fromLatin1(name).toLower();
         bool ok = false;
-        const int v = value.toInt(&ok);
-        if (!ok)
+        const double v = value.toDouble(&ok);
+        if (!ok || !std::isfinite(v))
             break;
-        if (lower.contains(QLatin1String("height")))
-            return qMin(v, screenextent::maxSize().height());
-        if (lower.contains(QLatin1String("width")))
-            return qMin(v, screenextent::maxSize().width());
-        if (lower.contains(QLatin1String("margin")) || lower.contains(QLatin1String("indent"))
-            || lower.contains(QLatin1String("spacing")))
-            return qBound(-screenextent::maxLength(), v, screenextent::maxLength());
-        break;
+        double out = v;
+        if (lower.contains(QLatin1String("height"))) {
+            out = qMin(v, double(most.height()));
+        } else if (lower.contains(QLatin1String("width"))) {
+            out = qMin(v, double(most.width()));
+        } else if (lower.contains(QLatin1String("margin")) || lower.contains(QLatin1String("indent"))
+                   || lower.contains(QLatin1String("spacing"))) {
+            // On both sides of the widget's contents, or between each two of them.
+            const double side = qMin(most.width(), most.height()) / 2;
+            out = qBound(-side, v, side);
+        } else {
+            break;
+        }
+        // (A negative size, which Qt refuses, within int.)
+        out = qBound(double(std::numeric_limits<int>::min()), out, double(std::numeric_limits<int>::max()));
+        *bounded = out != v;
+        return *bounded ? QVariant(int(out)) : value;
     }
     default:
         break;
     }
     return value;
+}
+
+// A value as the operator reads it in a message.
+QString shownValue(const QVariant &value)
+{
+    switch (value.userType()) {
+    case QMetaType::QFont:
+        return value.value<QFont>().toString();
+    case QMetaType::QSize:
+        return QStringLiteral("%1 x %2").arg(value.toSize().width()).arg(value.toSize().height());
+    case QMetaType::QRect: {
+        const QRect r = value.toRect();
+        return QStringLiteral("%1, %2, %3 x %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    }
+    default:
+        return value.toString();
+    }
 }
 
 } // namespace
@@ -201,6 +248,7 @@ void OutsideExecutor::update(WidgetBase *root)
 {
     KESTRIN_TRACE(debug, QString(), QString());
     widgets.clear();
+    saidBounded.clear();
     QStringList ids;
     QMap<QString, QString> types;
     QMap<QString, QList<QPair<QString, QString>>> lists;
@@ -384,6 +432,18 @@ void OutsideExecutor::setAttribute_SLOT(const QString &id, const QString &attrib
         return;
     }
     const QByteArray name = attrib.toUtf8();
-    wb->setQtProperty(name, boundedValue(w, name, value));
+    bool bounded = false;
+    const QVariant shown = boundedValue(w, name, value, &bounded);
+    if (bounded && !saidBounded.contains(id + QLatin1Char('|') + attrib)) {
+        saidBounded.insert(id + QLatin1Char('|') + attrib);
+        const QString reason = shown.userType() == QMetaType::QFont ? screenextent::fontBoundReason()
+                                                                    : screenextent::partBoundReason();
+        const QString message = tr("A script set the %1 of the widget %2 to %3, which is taken as %4: %5")
+                                        .arg(attrib, id, shownValue(value), shownValue(shown), reason);
+        qCWarning(lcScreen).noquote() << message;
+        if (tell)
+            tell(message);
+    }
+    wb->setQtProperty(name, shown);
     KESTRIN_TRACE(debug, QStringLiteral("finish"), QString());
 }

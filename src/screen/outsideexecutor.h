@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPair>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 
@@ -37,6 +38,9 @@ public:
     // screen's check of the pictures it names (the screen manager sets it). Without it such a
     // sheet is not set.
     std::function<void(QWidget *, const QString &)> applyStyleSheet;
+    // Told, once per widget and attribute for each screen, of a size or a font a script gave that
+    // reaches Qt bounded (screen/screenextent.h).
+    std::function<void(const QString &message)> tell;
 
 public Q_SLOTS:
     void setAttribute_SLOT(const QString &id, const QString &attrib, const QVariant &value);
@@ -48,6 +52,7 @@ private:
     bool write(QWidget *w, const QString &type, const QString &attrib, const QVariant &value) const;
 
     QMap<QString, QPointer<QWidget>> widgets;
+    QSet<QString> saidBounded; // the widget ids and attributes told of since the last update
     OutsideManager *manager = nullptr;
     // Its record in the object-lifetime debugger; the requests log through it.
     ObjectDebugData *debug = nullptr;

@@ -112,8 +112,12 @@ ScreenManager::ScreenManager(QWidget *host, Engine *e, QObject *parent) : QObjec
     executor.applyStyleSheet = [this](QWidget *w, const QString &sheet) {
         applyScriptStyleSheet(w, sheet);
     };
-    // A picture a widget's text names, left out, is said as the style sheets' are.
+    // A picture a widget's text names, left out, is said as the style sheets' are; so are a size
+    // and a font a script gives, and a text's, that reach Qt bounded.
     sheetPictures.tell = [this](const QString &message) {
+        Q_EMIT screenLoadFailed_SIG(message);
+    };
+    executor.tell = [this](const QString &message) {
         Q_EMIT screenLoadFailed_SIG(message);
     };
     openGuard.screenPixels = [this] {
@@ -535,7 +539,9 @@ void ScreenManager::reportRefusedSheetPictures(const QStringList &sheets, const 
     for (const SheetPictures::Refusal &r : refusals) {
         const QString sheet = sheets.value(r.piece);
         const QString message
-                = r.inText ? tr("%1: the picture %2 of a text is left out: %3").arg(sheet, r.picture, r.reason)
+                = !r.boundedTo.isEmpty() ? tr("%1: the %2 %3 is taken as %4: %5")
+                                                   .arg(sheet, r.property, r.picture, r.boundedTo, r.reason)
+                  : r.inText ? tr("%1: the picture %2 of a text is left out: %3").arg(sheet, r.picture, r.reason)
                   : r.picture.isEmpty()
                           ? tr("%1: a rule is left out: %2").arg(sheet, r.reason)
                           : tr("%1: the rule naming the picture %2 is left out: %3").arg(sheet, r.picture, r.reason);

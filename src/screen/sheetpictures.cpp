@@ -21,12 +21,15 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextFrame>
+#include <QTextList>
 #include <QTextTable>
 #include <QUrl>
 #include <QVector>
 #include <QWidget>
+#include <QtMath>
 
 #include <algorithm>
+#include <cmath>
 
 struct SheetPictures::Picture
 {
@@ -244,6 +247,42 @@ QString boundedLength(const QString &lexem, bool isSize, int most)
     return QString::number(int(most / pixels)) + unit;
 }
 
+// A font's size in a style sheet (font-size, the size of the font shorthand) bounded to the
+// largest font (screen/screenextent.h), as the sheet's text; empty when it is within that or is no
+// size Qt reads (Qt takes a font's size in pixels, a whole number, or in points, and nothing else).
+QString boundedFontSize(const QString &lexem)
+{
+    int digits = 0;
+    while (digits < lexem.size() && (lexem.at(digits).isDigit() || lexem.at(digits) == QLatin1Char('.')))
+        ++digits;
+    const QString unit = lexem.mid(digits);
+    const bool points = unit.compare(QLatin1String("pt"), Qt::CaseInsensitive) == 0;
+    if (!points && unit.compare(QLatin1String("px"), Qt::CaseInsensitive) != 0)
+        return QString();
+    // What Qt does not read as a size (pixels that are no whole number of int) is left as it is.
+    bool ok = false;
+    const double value = points ? lexem.left(digits).toDouble(&ok) : lexem.left(digits).toInt(&ok);
+    if (!ok)
+        return QString();
+    const int most = screenextent::maxFontPixels();
+    const double perUnit = points ? screenextent::pixelsPerPoint() : 1.0;
+    if (value * perUnit <= most)
+        return QString();
+    return QString::number(int(most / perUnit)) + unit;
+}
+
+// A font a sheet gives as a string (qproperty-font: "family,size,..."), bounded as a widget's font
+// is; empty when it is within the bounds or is no font's text.
+QString boundedFontText(const QString &text)
+{
+    QFont font;
+    if (!font.fromString(text))
+        return QString();
+    bool changed = false;
+    const QFont bounded = screenextent::bounded(font, &changed);
+    return changed ? bounded.toString() : QString();
+}
+
 QString overBudgetText()
 {
     return text(QT_TRANSLATE_NOOP("SheetPictures",
@@ -304,10 +343,13 @@ bool renameBackground(Format &f, const std::function<QString(const QString &)> &
     return true;
 }
 
-void renameInFrame(QTextFrame *frame, const std::function<QString(const QString &)> &rename)
+// Every frame below and with the given one edited, and every cell of those that are tables (each
+// at its first place); an edit says whether it changed the format.
+void editFrames(QTextFrame *frame, const std::function<bool(QTextFrameFormat &)> &editFrame,
+                const std::function<bool(QTextCharFormat &)> &editCell)
 {
     QTextFrameFormat format = frame->frameFormat();
-    if (renameBackground(format, rename))
+    if (editFrame(format))
         frame->setFrameFormat(format);
     if (auto *table = qobject_cast<QTextTable *>(frame)) {
         for (int r = 0; r < table->rows(); ++r) {
@@ -316,13 +358,20 @@ void renameInFrame(QTextFrame *frame, const std::function<QString(const QString 
                 if (cell.row() != r || cell.column() != c)
                     continue; // a spanned cell, seen at its first place
                 QTextCharFormat cellFormat = cell.format();
-                if (renameBackground(cellFormat, rename))
+                if (editCell(cellFormat))
                     cell.setFormat(cellFormat);
             }
         }
     }
     for (QTextFrame *child : frame->childFrames())
-        renameInFrame(child, rename);
+        editFrames(child, editFrame, editCell);
+}
+
+void renameInFrame(QTextFrame *frame, const std::function<QString(const QString &)> &rename)
+{
+    editFrames(
+            frame, [&](QTextFrameFormat &f) { return renameBackground(f, rename); },
+            [&](QTextCharFormat &f) { return renameBackground(f, rename); });
 }
 
 // Every picture of the document renamed; an image renamed to nothing is taken out.
@@ -552,6 +601,206 @@ QString textPictureFile(const QString &name)
     if (url.scheme().compare(QLatin1String("file"), Qt::CaseInsensitive) == 0)
         return url.toLocalFile();
     return url.scheme().isEmpty() ? name : QString();
+}
+
+// The bounds of a text's sizes (screen/screenextent.h): fonts and the spaces between letters and
+// words within the largest font, the lengths of its parts within half of the display (its widths
+// and heights; a length on each side, a padding, a border, a cell's spacing, within half of the
+// shorter of the two, as it counts on both sides).
+struct TextBounds
+{
+    double font = screenextent::maxFontPixels();
+    double points = font / screenextent::pixelsPerPoint();
+    double width = screenextent::maxPartSize().width();
+    double height = screenextent::maxPartSize().height();
+    double side = qMin(width, height) / 2;
+    // The indent of a block or a list counts in steps of the document's indent width.
+    double indentSteps(const QTextDocument &doc) const { return qFloor(width / qMax(1.0, doc.indentWidth())); }
+};
+
+// A number property of a format bounded to [-most, most] (one that is no number: to 0); true when
+// it was past that.
+bool boundNumber(QTextFormat &f, int property, double most)
+{
+    if (!f.hasProperty(property))
+        return false;
+    const QVariant v = f.property(property);
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    if (!ok || qAbs(d) <= most)
+        return false;
+    const double b = std::isnan(d) ? 0.0 : qBound(-most, d, most);
+    f.setProperty(property, v.userType() == QMetaType::Int ? QVariant(int(b)) : QVariant(b));
+    return true;
+}
+
+// A fixed length (a width, a height; a percentage is of what the text already has) within most.
+bool boundLength(QTextLength &length, double most)
+{
+    if (length.type() != QTextLength::FixedLength || qAbs(length.rawValue()) <= most)
+        return false;
+    length = QTextLength(QTextLength::FixedLength,
+                         std::isnan(length.rawValue()) ? 0.0 : qBound(-most, length.rawValue(), most));
+    return true;
+}
+
+bool boundLengthProperty(QTextFormat &f, int property, double most)
+{
+    if (!f.hasProperty(property))
+        return false;
+    QTextLength length = f.lengthProperty(property);
+    if (!boundLength(length, most))
+        return false;
+    f.setProperty(property, length);
+    return true;
+}
+
+// Each of these is true when it bounded something.
+bool boundChars(QTextFormat &f, const TextBounds &b)
+{
+    bool bounded = boundNumber(f, QTextFormat::FontPixelSize, b.font);
+    bounded |= boundNumber(f, QTextFormat::FontPointSize, b.points);
+    if (f.intProperty(QTextFormat::FontLetterSpacingType) == QFont::AbsoluteSpacing)
+        bounded |= boundNumber(f, QTextFormat::FontLetterSpacing, b.font);
+    bounded |= boundNumber(f, QTextFormat::FontWordSpacing, b.font);
+    bounded |= boundNumber(f, QTextFormat::ImageWidth, b.width);
+    bounded |= boundNumber(f, QTextFormat::ImageHeight, b.height);
+    for (int padding : {QTextFormat::TableCellTopPadding, QTextFormat::TableCellBottomPadding,
+                        QTextFormat::TableCellLeftPadding, QTextFormat::TableCellRightPadding})
+        bounded |= boundNumber(f, padding, b.side);
+    return bounded;
+}
+
+bool boundBlock(QTextFormat &f, const TextBounds &b, const QTextDocument &doc)
+{
+    bool bounded = false;
+    for (int across : {QTextFormat::BlockLeftMargin, QTextFormat::BlockRightMargin, QTextFormat::TextIndent})
+        bounded |= boundNumber(f, across, b.width);
+    for (int down : {QTextFormat::BlockTopMargin, QTextFormat::BlockBottomMargin})
+        bounded |= boundNumber(f, down, b.height);
+    bounded |= boundNumber(f, QTextFormat::BlockIndent, b.indentSteps(doc));
+    switch (f.intProperty(QTextFormat::LineHeightType)) {
+    case QTextBlockFormat::ProportionalHeight:
+        // Of the line's own height: a line of the largest font within the height.
+        bounded |= boundNumber(f, QTextFormat::LineHeight, 100.0 * b.height / b.font);
+        break;
+    case QTextBlockFormat::FixedHeight:
+    case QTextBlockFormat::MinimumHeight:
+    case QTextBlockFormat::LineDistanceHeight:
+        bounded |= boundNumber(f, QTextFormat::LineHeight, b.height);
+        break;
+    default:
+        break;
+    }
+    return bounded;
+}
+
+bool boundFrame(QTextFormat &f, const TextBounds &b)
+{
+    bool bounded = boundLengthProperty(f, QTextFormat::FrameWidth, b.width);
+    bounded |= boundLengthProperty(f, QTextFormat::FrameHeight, b.height);
+    for (int side : {QTextFormat::FrameMargin, QTextFormat::FrameTopMargin, QTextFormat::FrameBottomMargin,
+                     QTextFormat::FrameLeftMargin, QTextFormat::FrameRightMargin, QTextFormat::FramePadding,
+                     QTextFormat::FrameBorder, QTextFormat::TableCellSpacing, QTextFormat::TableCellPadding})
+        bounded |= boundNumber(f, side, b.side);
+    if (f.hasProperty(QTextFormat::TableColumnWidthConstraints)) {
+        QVector<QTextLength> columns = f.lengthVectorProperty(QTextFormat::TableColumnWidthConstraints);
+        bool columnBounded = false;
+        for (QTextLength &column : columns)
+            columnBounded |= boundLength(column, b.width);
+        if (columnBounded) {
+            f.setProperty(QTextFormat::TableColumnWidthConstraints, columns);
+            bounded = true;
+        }
+    }
+    return bounded;
+}
+
+bool boundList(QTextFormat &f, const TextBounds &b, const QTextDocument &doc)
+{
+    return boundNumber(f, QTextFormat::ListIndent, b.indentSteps(doc));
+}
+
+// Whether any of the document's formats holds a size past the bounds.
+bool hasSizesPastBounds(const QTextDocument &doc, const TextBounds &b)
+{
+    for (QTextFormat f : doc.allFormats()) {
+        if (f.isCharFormat()    ? boundChars(f, b)
+            : f.isBlockFormat() ? boundBlock(f, b, doc)
+            : f.isFrameFormat() ? boundFrame(f, b)
+            : f.isListFormat()  ? boundList(f, b, doc)
+                                : false)
+            return true;
+    }
+    return false;
+}
+
+// Every size of the document past the bounds written as its bound.
+void boundSizes(QTextDocument &doc, const TextBounds &b)
+{
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        QTextCursor cursor(block);
+        QTextBlockFormat blockFormat = block.blockFormat();
+        if (boundBlock(blockFormat, b, doc))
+            cursor.setBlockFormat(blockFormat);
+        QTextCharFormat blockChars = block.charFormat();
+        if (boundChars(blockChars, b))
+            cursor.setBlockCharFormat(blockChars);
+        if (QTextList *list = block.textList()) {
+            QTextListFormat listFormat = list->format();
+            if (boundList(listFormat, b, doc))
+                list->setFormat(listFormat);
+        }
+        // Read before any is changed, as renamePictures does.
+        QVector<QPair<QPair<int, int>, QTextCharFormat>> pieces;
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            pieces.append({{it.fragment().position(), it.fragment().length()}, it.fragment().charFormat()});
+        for (auto &piece : pieces) {
+            if (!boundChars(piece.second, b))
+                continue;
+            QTextCursor range(&doc);
+            range.setPosition(piece.first.first);
+            range.setPosition(piece.first.first + piece.first.second, QTextCursor::KeepAnchor);
+            range.setCharFormat(piece.second);
+        }
+    }
+    editFrames(
+            doc.rootFrame(), [&](QTextFrameFormat &f) { return boundFrame(f, b); },
+            [&](QTextCharFormat &f) { return boundChars(f, b); });
+}
+
+// The text as the widget shows it (rich, or markdown, which may hold rich text), with every size
+// Qt reads from it (its fonts, letter and word spacing, margins, indents, line heights, pictures
+// and tables) within the bounds: the text as it is when all are, else as Qt writes its document
+// back with them bounded (bounded then says so; Qt's writer leaves out what it does not write, a
+// letter spacing among it). A plain text holds no size.
+QString boundedTextSizes(const QString &text, ShownAs as, bool *bounded)
+{
+    *bounded = false;
+    if (as == ShownAs::Plain || !text.contains(QLatin1Char('<')))
+        return text;
+    const TextBounds b;
+    ProbeDocument doc;
+    if (as == ShownAs::Markdown)
+        doc.setMarkdown(text);
+    else
+        doc.setHtml(text);
+    if (!hasSizesPastBounds(doc, b))
+        return text;
+    boundSizes(doc, b);
+    *bounded = true;
+    const QString out = as == ShownAs::Markdown ? doc.toMarkdown() : QTextDocumentFragment(&doc).toHtml();
+    // Read again as the widget will read it: what would still hold a size past the bounds is shown
+    // as the plain text of what it shows.
+    ProbeDocument again;
+    if (as == ShownAs::Markdown)
+        again.setMarkdown(out);
+    else
+        again.setHtml(out);
+    if (!hasSizesPastBounds(again, b))
+        return out;
+    qCWarning(lcScreen) << "a text still holds sizes past the display once written back; shown as its plain text";
+    return inertText(doc.toPlainText().remove(QChar::ObjectReplacementCharacter));
 }
 
 } // namespace
@@ -941,7 +1190,27 @@ QString SheetPictures::rewriteLevel(const QString &sheet, Call &call, int depth,
             return;
         m_said.insert(said);
         if (call.refusals)
-            call.refusals->append(Refusal{name, reason, place.second});
+            call.refusals->append(Refusal{name, reason, place.second, false, QString(), QString()});
+    };
+    // A size past what the display shows, written as its bound: the rule is kept.
+    const auto noteBounded = [&](const QString &given, const QString &bounded, bool font, int at) {
+        const QPair<QString, int> place = placeOf(at);
+        const QString said = QString::number(call.pieceIds.value(place.second)) + QLatin1String("|size|") + property
+                             + QLatin1Char('|') + given;
+        if (m_said.contains(said))
+            return;
+        m_said.insert(said);
+        if (!call.refusals)
+            return;
+        Refusal r;
+        r.picture = given;
+        r.piece = place.second;
+        r.boundedTo = bounded;
+        r.property = property;
+        r.reason = font ? screenextent::fontBoundReason()
+                        : text(QT_TRANSLATE_NOOP("SheetPictures",
+                                                 "A larger one stretches the screen past what the display shows."));
+        call.refusals->append(r);
     };
     // A picture of a text the sheet gives: the text is kept without it.
     const auto leaveOutOfText = [&](const QString &name, int at) {
@@ -957,7 +1226,7 @@ QString SheetPictures::rewriteLevel(const QString &sheet, Call &call, int depth,
                                            "It is named in a text that a style sheet gives, which Qt decodes for "
                                            "every widget that takes it; only a widget's own text may name a "
                                            "picture.")),
-                    place.second, true});
+                    place.second, true, QString(), QString()});
     };
     int i = 0;
     while (i < count) {
@@ -1087,20 +1356,38 @@ QString SheetPictures::rewriteLevel(const QString &sheet, Call &call, int depth,
             continue;
         }
         if ((t.kind == Kind::Length || t.kind == Kind::Number) && !property.isEmpty()) {
-            // A width or a height (a minimum, a maximum, Qt's size properties) within the display's,
-            // any other length (a padding, a margin, a font) within a longer reach.
+            // A font's size within the largest font; a width or a height (a minimum, a maximum,
+            // Qt's size properties) within the display's, any other length (a padding, a margin)
+            // within a longer reach. A plain number of a font is its weight.
             const QString name = property.toLower();
-            const QSize display = screenextent::maxSize();
-            const int most
-                    = name.contains(QLatin1String("height")) ? display.height()
-                      : name.contains(QLatin1String("width"))
-                                      || (name.contains(QLatin1String("size")) && !name.contains(QLatin1String("font")))
-                              ? qMax(display.width(), display.height())
-                              : screenextent::maxLength();
-            const QString bounded = boundedLength(sheetsyntax::lexem(p, t),
-                                                  t.kind == Kind::Length || isExtentProperty(property), most);
+            const QString lexem = sheetsyntax::lexem(p, t);
+            const bool font = name.contains(QLatin1String("font"));
+            QString bounded;
+            if (font) {
+                if (t.kind == Kind::Length)
+                    bounded = boundedFontSize(lexem);
+            } else {
+                const QSize display = screenextent::maxSize();
+                const int most = name.contains(QLatin1String("height")) ? display.height()
+                                 : name.contains(QLatin1String("width")) || name.contains(QLatin1String("size"))
+                                         ? qMax(display.width(), display.height())
+                                         : screenextent::maxLength();
+                bounded = boundedLength(lexem, t.kind == Kind::Length || isExtentProperty(property), most);
+            }
             if (!bounded.isEmpty()) {
+                noteBounded(lexem, bounded, font, t.start);
                 replace(t.start, t.start + t.length, bounded);
+                lastSignificant = i;
+                ++i;
+                continue;
+            }
+        }
+        if (t.kind == Kind::String && property.compare(QLatin1String("qproperty-font"), Qt::CaseInsensitive) == 0) {
+            const QString given = sheetsyntax::lexem(p, t);
+            const QString bounded = boundedFontText(given.mid(1, given.size() - 2));
+            if (!bounded.isEmpty()) {
+                noteBounded(given, bounded, true, t.start);
+                replace(t.start, t.start + t.length, sheetsyntax::quoted(bounded));
                 lastSignificant = i;
                 ++i;
                 continue;
@@ -1193,10 +1480,8 @@ void SheetPictures::forgetGone()
     }
 }
 
-QString SheetPictures::textFor(const QWidget *widget, const QString &text, const char *role)
+SheetPictures *SheetPictures::ownerOf(const QWidget *widget)
 {
-    if (!widget)
-        return text;
     SheetPictures *owner = nullptr;
     for (SheetPictures *pictures : qAsConst(instances())) {
         const QObject *screen = pictures->m_screen;
@@ -1213,6 +1498,30 @@ QString SheetPictures::textFor(const QWidget *widget, const QString &text, const
     // One being built, before it joins its screen's window: the screen set up last.
     if (!owner && instances().contains(lastScreenSet()))
         owner = lastScreenSet();
+    return owner;
+}
+
+void SheetPictures::tellFor(const QWidget *widget, const QString &key, const QString &message)
+{
+    SheetPictures *owner = widget ? ownerOf(widget) : nullptr;
+    if (!owner) {
+        qCWarning(lcScreen).noquote() << message;
+        return;
+    }
+    const QString said = QStringLiteral("widget|") + QString::number(quintptr(widget), 16) + QLatin1Char('|') + key;
+    if (owner->m_said.contains(said))
+        return;
+    owner->m_said.insert(said);
+    qCWarning(lcScreen).noquote() << message;
+    if (owner->tell)
+        owner->tell(message);
+}
+
+QString SheetPictures::textFor(const QWidget *widget, const QString &text, const char *role)
+{
+    if (!widget)
+        return text;
+    SheetPictures *owner = ownerOf(widget);
     if (!owner) {
         // A widget while no screen is set up: no picture of its text is let through.
         const Qt::TextFormat format = qstrcmp(role, "text") == 0 ? textFormatOf(widget) : Qt::AutoText;
@@ -1301,6 +1610,30 @@ QString SheetPictures::checkedText(const QWidget *widget, const QString &value, 
                 return p.copy;
             },
             &kept);
+    // Its sizes within what the display shows, said once for the widget.
+    bool sized = false;
+    entry.shown = boundedTextSizes(entry.shown, shownAs(entry.shown, format), &sized);
+    if (sized) {
+        const QString said = QStringLiteral("text|") + id + QLatin1String("|sizes");
+        if (!m_said.contains(said)) {
+            m_said.insert(said);
+            const QSize part = screenextent::maxPartSize();
+            const QString message
+                    = text(QT_TRANSLATE_NOOP("SheetPictures",
+                                             "The text of the widget %1 holds sizes past what the display shows: it "
+                                             "is shown with its fonts and the spaces between its letters and words "
+                                             "at most %2 pixels and its other lengths at most %3 x %4 pixels, which "
+                                             "leaves the rest of the screen, its E-stop among it, room on the "
+                                             "display."))
+                              .arg(id)
+                              .arg(screenextent::maxFontPixels())
+                              .arg(part.width())
+                              .arg(part.height());
+            qCWarning(lcScreen).noquote() << message;
+            if (tell)
+                tell(message);
+        }
+    }
     // A picture that the text as given to Qt does not show takes nothing.
     for (auto it = copies.cbegin(); it != copies.cend(); ++it) {
         if (!kept.contains(it.value())) {

@@ -75,6 +75,10 @@ public:
         int piece = 0;
         // A picture of a text the sheet gives (qproperty-text): the text is kept without it.
         bool inText = false;
+        // A size past what the display shows, kept in its rule as boundedTo (picture holds the
+        // size as the sheet writes it, property the property it sizes).
+        QString boundedTo;
+        QString property;
     };
 
     // Forgets the sheets and pictures of the last screen (a new set-up begins).
@@ -86,7 +90,7 @@ public:
     // the sheets its qproperty-styleSheet values gave, which the widgets keep). A url() at the
     // same place of the same piece counts once, for every receiver given it (the colour carriers
     // and the screen both take the screen's files). refusals (when given) receives each rule left
-    // out that was not said since the last reset.
+    // out and each size bounded (screen/screenextent.h) that was not said since the last reset.
     QString rewrite(const QStringList &pieces, const QObject *receiver, QList<Refusal> *refusals = nullptr);
     // One sheet for no receiver in particular.
     QString rewrite(const QString &sheet, QList<Refusal> *refusals = nullptr)
@@ -100,8 +104,12 @@ public:
     // the text, from the budget of the build under way or else from what the screen leaves.
     // role tells the widget's texts apart (its "text", its "toolTip").
     static QString textFor(const QWidget *widget, const QString &text, const char *role = "text");
-    // Told of each picture of a widget's text that is left out, once per widget and picture.
+    // Told of each picture of a widget's text that is left out, once per widget and picture, and
+    // of each text whose sizes are bounded, once per widget.
     std::function<void(const QString &message)> tell;
+    // Tells the checker of the widget's screen (found as textFor finds it) the message, once per
+    // widget and key until the next set-up.
+    static void tellFor(const QWidget *widget, const QString &key, const QString &message);
 
     // The private folder of the checked copies Qt reads (empty before the first).
     QString copiesFolder() const;
@@ -123,6 +131,7 @@ public:
     static constexpr int kMaxPictureFiles = 500;
 
 private:
+    static SheetPictures *ownerOf(const QWidget *widget);
     struct Picture;
     struct Charge
     {

@@ -4,11 +4,13 @@
 #include "screen/screenextent.h"
 #include "screen/screenlog.h"
 #include "screen/screenopenguard.h"
+#include "screen/sheetpictures.h"
 #include "screen/valuechangedwithargumentmanager.h"
 #include "screen/widgetkeys.h"
 
 #include <QBrush>
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDataStream>
 #include <QDir>
 #include <QFileDialog>
@@ -261,6 +263,18 @@ void WidgetBase::setQtProperty(const QByteArray &name, const QVariant &value)
     const ScreenOpenGuard::ScreenWork forTheScreen;
     w->setProperty(name.constData(), value);
     w->style()->polish(w);
+}
+
+QFont WidgetBase::shownFont(const QFont &font)
+{
+    bool bounded = false;
+    const QFont shown = screenextent::bounded(font, &bounded);
+    if (bounded)
+        SheetPictures::tellFor(
+                qwidget(), QStringLiteral("font"),
+                QCoreApplication::translate("WidgetBase", "The font %1 of the widget %2 is taken as %3: %4")
+                        .arg(font.toString(), getId(), shown.toString(), screenextent::fontBoundReason()));
+    return shown;
 }
 
 void WidgetBase::setGroup(const QString &group, bool toJson)

@@ -4,6 +4,7 @@
 #include "machine/iosignaldescriptor.h"
 #include "screen/widgetbasedelegate.h"
 
+#include <QFont>
 #include <QHash>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -61,6 +62,10 @@ public:
     QString getId() const;
     bool getBlockKeyEvents() const;
     void setQtProperty(const QByteArray &name, const QVariant &value);
+    // The font as the widget shows it: the screen file's or the editor's font within the largest
+    // a screen shows (screen/screenextent.h), one made smaller said once for the screen. The
+    // widget's "font" key keeps the font as given.
+    QFont shownFont(const QFont &font);
 
     void setGroup(const QString &group, bool toJson = true);
     void setCss(const QString &css, bool toJson = true);

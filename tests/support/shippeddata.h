@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QString>
+
+#include <functional>
 
 namespace testutil {
 
@@ -11,5 +14,9 @@ namespace testutil {
 // use of the program (a tool change, offsets, recent files, a screen edited, another interpreter
 // chosen) leaves its marks there, which no test may start from.
 QString shippedPath(const QString &relative);
+
+// Rewrites a screen file (gui.hnscr) with every widget object of its tree (the root, and what
+// "children", "layout" and "widgets" hold, depth first) passed through edit.
+bool editScreenFile(const QString &file, const std::function<void(QJsonObject &widget)> &edit);
 
 } // namespace testutil

@@ -1553,26 +1553,11 @@ void shippedScreenWith(const QHash<QString, QString> &texts, const QByteArray &r
     const QString folder = screenDir(QStringLiteral("default"));
     QDir(folder).removeRecursively();
     FilesManager::copyDir(testutil::shippedPath(QStringLiteral("screens/default")), folder);
-    const std::function<QJsonObject(QJsonObject)> edit = [&](QJsonObject w) {
+    ASSERT_TRUE(testutil::editScreenFile(screenGuiPRth(QStringLiteral("default")), [&](QJsonObject &w) {
         const QString id = w.value(QStringLiteral("id")).toString();
         if (texts.contains(id))
             w.insert(QStringLiteral("text"), texts.value(id));
-        for (const char *key : {"children", "layout", "widgets"}) {
-            const QJsonValue v = w.value(QLatin1String(key));
-            if (v.isArray()) {
-                QJsonArray children;
-                for (const QJsonValue &c : v.toArray())
-                    children.append(edit(c.toObject()));
-                w.insert(QLatin1String(key), children);
-            } else if (v.isObject()) {
-                w.insert(QLatin1String(key), edit(v.toObject()));
-            }
-        }
-        return w;
-    };
-    const QString file = screenGuiPRth(QStringLiteral("default"));
-    const QJsonObject edited = edit(QJsonDocument::fromJson(testutil::readFile(file)).object());
-    ASSERT_TRUE(testutil::writeFile(file, QJsonDocument(edited).toJson()));
+    }));
     const QString colors = screenColorsPath(QStringLiteral("default"));
     ASSERT_TRUE(testutil::writeFile(colors, testutil::readFile(colors) + '\n' + rules));
 }

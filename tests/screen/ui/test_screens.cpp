@@ -761,8 +761,8 @@ TEST_F(ScreensTest, APythonScriptReadsAndWritesALabelThroughTheScriptHost)
 // makes the label rich, and a property name with a NUL ("styleSheet\0", "text\0"), which Qt reads
 // up to the NUL. Each froze the window in the FIFO's open. Now the label checks its text again
 // when its format changes, a name with a NUL is refused, and a size given by the attribute path
-// stays within the display: the FIFO is never opened, the script runs to its end while the
-// window's loop turns, and each picture is said once.
+// stays within half of the display: the FIFO is never opened, the script runs to its end while
+// the window's loop turns, and each picture and the bounded size are said once.
 TEST_F(ScreensTest, APythonScriptsFormatsTextsAndNamesReachNoFifo)
 {
     const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
@@ -821,13 +821,21 @@ TEST_F(ScreensTest, APythonScriptsFormatsTextsAndNamesReachNoFifo)
     // The names with a NUL set nothing.
     EXPECT_TRUE(label("named")->styleSheet().isEmpty());
     EXPECT_EQ(label("named")->text(), QStringLiteral("named"));
-    EXPECT_LE(label("named")->minimumWidth(), screenextent::maxSize().width());
+    // One widget takes at most half of the display from a script, said once.
+    const int half = screenextent::maxSize().width() / 2;
+    EXPECT_EQ(label("named")->minimumWidth(), half);
     const QString notRegular = QStringLiteral("It is not a regular file (a folder, a device or a pipe).");
     QStringList sorted = said;
     std::sort(sorted.begin(), sorted.end());
-    EXPECT_EQ(sorted, (QStringList{QStringLiteral("The text of the widget formatFirst: the picture %1 is left out: %2")
-                                           .arg(fifo, notRegular),
-                                   QStringLiteral("The text of the widget textFirst: the picture %1 is left out: %2")
-                                           .arg(fifo, notRegular)}));
+    ASSERT_EQ(sorted.size(), 3) << qPrintable(said.join('\n'));
+    EXPECT_TRUE(sorted.at(0).startsWith(
+            QStringLiteral("A script set the minimumWidth of the widget named to 40000, which is taken as %1: ")
+                    .arg(half)))
+            << qPrintable(sorted.at(0));
+    EXPECT_EQ(sorted.mid(1),
+              (QStringList{QStringLiteral("The text of the widget formatFirst: the picture %1 is left out: %2")
+                                   .arg(fifo, notRegular),
+                           QStringLiteral("The text of the widget textFirst: the picture %1 is left out: %2")
+                                   .arg(fifo, notRegular)}));
     host.hide();
 }
