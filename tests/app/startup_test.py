@@ -296,10 +296,13 @@ def user_env(display, home, path=None):
         env["ASAN_OPTIONS"] = env["ASAN_OPTIONS"] + ":detect_leaks=0"
     # Under the thread sanitizer Mesa's software renderer draws without rasterizer threads of its
     # own: they hand its work over under atomics inside Mesa, which TSan does not see
-    # (sanitizers/tsan.supp). Xlib's display lock, which TSan would hold for still taken as Xlib
-    # destroys it at the end, is passed over by tests/support/tsan/xlibdisplaylock.cpp.
+    # (sanitizers/tsan.supp). Nor does it keep its shader cache on disk: the cache's writer threads
+    # were reported on the barrier Mesa waits on for them, which the last thread out destroys.
+    # Xlib's display lock, which TSan would hold for still taken as Xlib destroys it at the end, is
+    # passed over by tests/support/tsan/xlibdisplaylock.cpp.
     if "TSAN_OPTIONS" in env:
         env["LP_NUM_THREADS"] = "0"
+        env["MESA_SHADER_CACHE_DISABLE"] = "true"
     return env
 
 

@@ -29,15 +29,17 @@
 //   - Qt's connections, signal-slot locks and a connection's reference counts: a connection is
 //     made before each call through it, and before no other call (a functor or member-function
 //     slot's own token; for a connection by index or signature a token of its own, acquired as Qt
-//     calls through it or delivers a call posted through it); a receiver's signal-slot lock, which
-//     every connect into or out of it takes, orders those connects before a direct call that an
-//     emission outside the sender's thread makes into it, the only call that takes it in the
-//     calling thread where this file sees it; every call of a functor slot ends before the slot's
-//     destruction, in whichever thread drops its last reference. A receiver's destructor calls
-//     disconnectNotify on each sender while it holds its own signal-slot lock, which the sender's
-//     destructor takes before the sender's memory is freed: disconnectNotify releases the
-//     sender's token, the end of the sender's QObject teardown acquires it (Qt's object-removal
-//     hook).
+//     calls through it or delivers a call posted through it, which connections of the same four
+//     share and only the connect that makes the one live connection of them releases: a duplicate,
+//     a unique connect Qt refuses and one removed again order nothing through an older
+//     connection); a receiver's signal-slot lock, which every connect into or out of it takes,
+//     orders those connects before a direct call that an emission outside the sender's thread
+//     makes into it, the only call that takes it in the calling thread where this file sees it;
+//     every call of a functor slot ends before the slot's destruction, in whichever thread drops
+//     its last reference. A receiver's destructor calls disconnectNotify on each sender while it
+//     holds its own signal-slot lock, which the sender's destructor takes before the sender's
+//     memory is freed: disconnectNotify releases the sender's token, the end of the sender's
+//     QObject teardown acquires it (Qt's object-removal hook).
 //   - A QThread's finish before wait() returns true (released from the thread's storage clean-up,
 //     after its deferred deletes), a pooled runnable's start before its run and its end before
 //     QThreadPool::waitForDone, a future's report before a wait on it or its watcher's call-out.
@@ -63,6 +65,7 @@
 #include <QThreadPool>
 #include <QThreadStorage>
 #include <QWaitCondition>
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <climits>
@@ -76,6 +79,7 @@
 #include <sanitizer/tsan_interface.h>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 // Qt's hooks for tools, from libQt5Core's private headers (5.15).
 struct QSignalSpyCallbackSet
@@ -408,8 +412,17 @@ char *blockingTokenOf(const void *stackAddress)
 // A functor connection's slot object is its connection's token (AnnotatedSlot below). A
 // connection by index or signature is known by its sender, the signal (in Qt's numbering of the
 // sender's signals, -1 for all of them), its receiver and the receiver's method, which is all a
-// direct call's callback or a posted call's event tells; duplicate connections of the four share
-// a token. The tokens go when their sender or receiver does.
+// direct call's callback or a posted call's event tells: connections of the same four share a
+// token, and a call through any of them acquires it. So only a connect that makes the one live
+// connection of its four releases into the token. Qt makes a duplicate beside an older connection
+// (or refuses a unique connect, under both signal-slot locks, when one is there), and a call
+// through the older one is not ordered after that connect: such a connect releases nothing into
+// the token, and the duplicate's own calls, which Qt does order after it, are then seen unordered
+// (a report too many, never one too few). Which connections of the four are live the table knows
+// from a handle of each connection it saw made (a QMetaObject::Connection, true until Qt removes
+// the connection, whoever removes it, and which keeps Qt's record of it from being freed); a
+// connect that begins while another of the same four is under way counts that one as live. The
+// tokens and handles go when their sender or receiver does.
 struct ConnectionKey
 {
     const QObject *sender;
@@ -493,15 +506,35 @@ public:
 class ConnectionTokens
 {
 public:
-    // The token of a connection being made.
-    void *made(const ConnectionKey &key)
+    // A connect of the four begins: the token to release before Qt is asked, if this connect is to
+    // make the only live connection of its four; none if another is live or being made.
+    void *connectBegins(const ConnectionKey &key)
     {
         UnseenByTsan unseen;
         std::lock_guard<std::mutex> lock(m_lock);
-        const auto inserted = m_tokens.emplace(key, 0);
+        const auto inserted = m_tokens.emplace(key, Connections());
         if (inserted.second)
             m_byReceiver.emplace(key.receiver, key);
-        return &inserted.first->second;
+        Connections &connections = inserted.first->second;
+        auto &made = connections.made;
+        made.erase(std::remove_if(made.begin(), made.end(), [](const QMetaObject::Connection &c) { return !c; }),
+                   made.end());
+        const bool first = made.empty() && connections.connecting == 0;
+        ++connections.connecting;
+        return first ? &connections.token : nullptr;
+    }
+
+    // Qt has answered the connect: the connection it made, or an invalid handle.
+    void connectEnded(const ConnectionKey &key, const QMetaObject::Connection &connection)
+    {
+        UnseenByTsan unseen;
+        std::lock_guard<std::mutex> lock(m_lock);
+        const auto found = m_tokens.find(key);
+        if (found == m_tokens.end())
+            return;
+        --found->second.connecting;
+        if (connection)
+            found->second.made.push_back(connection);
     }
 
     // The token of a connection that is called, if it was made through a wrapper here.
@@ -510,11 +543,11 @@ public:
         UnseenByTsan unseen;
         std::lock_guard<std::mutex> lock(m_lock);
         const auto found = m_tokens.find(key);
-        return found == m_tokens.end() ? nullptr : &found->second;
+        return found == m_tokens.end() ? nullptr : &found->second.token;
     }
 
     // An object's teardown: its connections' tokens go with it, and TSan forgets their orders as
-    // their memory is freed.
+    // their memory is freed; Qt has removed the connections, and the handles let go of its records.
     void forget(const QObject *object)
     {
         UnseenByTsan unseen;
@@ -537,8 +570,15 @@ public:
     }
 
 private:
+    struct Connections
+    {
+        char token = 0;
+        // Connects of the four that Qt has not answered yet.
+        int connecting = 0;
+        std::vector<QMetaObject::Connection> made;
+    };
     std::mutex m_lock;
-    std::map<ConnectionKey, char> m_tokens;
+    std::map<ConnectionKey, Connections> m_tokens;
     std::multimap<const QObject *, ConnectionKey> m_byReceiver;
 };
 
@@ -546,12 +586,27 @@ private:
 // static destructors too.
 ConnectionTokens *connectionTokens = nullptr;
 
-void releaseConnect(const QObject *sender, const QObject *receiver, int signal, int method)
+void releaseSignalSlotLocks(const QObject *sender, const QObject *receiver)
 {
     __tsan_release(objectToken(sender, SignalSlotLock));
     __tsan_release(objectToken(receiver, SignalSlotLock));
-    if (connectionTokens && signal != kNoSignal && method >= 0)
-        __tsan_release(connectionTokens->made({sender, signal, receiver, method}));
+}
+
+// A connect by index or signature (connect asks Qt): Qt takes both signal-slot locks whatever it
+// answers, and the connection's token is released only by the connect that makes the live one.
+template<typename Connect>
+QMetaObject::Connection connectAnnotated(const QObject *sender, const QObject *receiver, int signal, int method,
+                                         const Connect &connect)
+{
+    releaseSignalSlotLocks(sender, receiver);
+    if (!connectionTokens || signal == kNoSignal || method < 0)
+        return connect();
+    const ConnectionKey key{sender, signal, receiver, method};
+    if (void *token = connectionTokens->connectBegins(key))
+        __tsan_release(token);
+    QMetaObject::Connection connection = connect();
+    connectionTokens->connectEnded(key, connection);
+    return connection;
 }
 
 // A call through a connection by index or signature; a connection to all of a sender's signals
@@ -1259,7 +1314,7 @@ __wrap__ZN7QObject11connectImplEPKS_PPvS1_S3_PN9QtPrivate15QSlotObjectBaseEN2Qt1
         Qt::ConnectionType type, const int *types, const QMetaObject *senderMetaObject)
 {
     if (annotating && sender && receiver)
-        releaseConnect(sender, receiver, kNoSignal, -1);
+        releaseSignalSlotLocks(sender, receiver);
     if (slot && annotating)
         slot = new AnnotatedSlot(slot);
     return __real__ZN7QObject11connectImplEPKS_PPvS1_S3_PN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPKiPK11QMetaObject(
@@ -1273,21 +1328,27 @@ QMetaObject::Connection __wrap__ZN11QMetaObject7connectEPK7QObjectiS2_iiPi(const
                                                                            const QObject *receiver, int methodIndex,
                                                                            int type, int *types)
 {
-    if (annotating && sender && receiver)
-        releaseConnect(sender, receiver, signalNumberOf(sender->metaObject(), signalIndex), methodIndex);
-    return __real__ZN11QMetaObject7connectEPK7QObjectiS2_iiPi(sender, signalIndex, receiver, methodIndex, type, types);
+    const auto connect = [=] {
+        return __real__ZN11QMetaObject7connectEPK7QObjectiS2_iiPi(sender, signalIndex, receiver, methodIndex, type,
+                                                                  types);
+    };
+    if (!annotating || !sender || !receiver)
+        return connect();
+    return connectAnnotated(sender, receiver, signalNumberOf(sender->metaObject(), signalIndex), methodIndex, connect);
 }
 
 QMetaObject::Connection __wrap__ZN7QObject7connectEPKS_PKcS1_S3_N2Qt14ConnectionTypeE(
         const QObject *sender, const char *signal, const QObject *receiver, const char *method, Qt::ConnectionType type)
 {
-    if (annotating && sender && receiver && signal && method) {
-        const QMetaObject *senderMeta = sender->metaObject();
-        const int signalIndex = methodIndexOf(senderMeta, signal);
-        releaseConnect(sender, receiver, signalIndex < 0 ? kNoSignal : signalNumberOf(senderMeta, signalIndex),
-                       methodIndexOf(receiver->metaObject(), method));
-    }
-    return __real__ZN7QObject7connectEPKS_PKcS1_S3_N2Qt14ConnectionTypeE(sender, signal, receiver, method, type);
+    const auto connect = [=] {
+        return __real__ZN7QObject7connectEPKS_PKcS1_S3_N2Qt14ConnectionTypeE(sender, signal, receiver, method, type);
+    };
+    if (!annotating || !sender || !receiver || !signal || !method)
+        return connect();
+    const QMetaObject *senderMeta = sender->metaObject();
+    const int signalIndex = methodIndexOf(senderMeta, signal);
+    return connectAnnotated(sender, receiver, signalIndex < 0 ? kNoSignal : signalNumberOf(senderMeta, signalIndex),
+                            methodIndexOf(receiver->metaObject(), method), connect);
 }
 
 // A receiver's QObject destructor calls this on each of its senders while it holds its own

@@ -21,6 +21,7 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
@@ -290,6 +291,44 @@ void connectElsewhereBeforeCall(const char *slot, const std::function<void(Emitt
 void writeBeforeConnect(Emitter &)
 {
     handedValue = 1;
+}
+
+// A case that is not what it claims to be (a connect Qt was to refuse was made): the test fails on
+// this line whatever TSan says.
+void expectInCase(bool holds, const char *what)
+{
+    if (!holds)
+        std::fprintf(stderr, "case setup failed: %s\n", what);
+}
+
+constexpr auto kUniqueDirect = static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::UniqueConnection);
+
+void connectPingToReadValue(Emitter &e, Receiver &r)
+{
+    expectInCase(QObject::connect(&e, SIGNAL(ping()), &r, SLOT(readValue()), Qt::DirectConnection), "connect");
+}
+
+// The main thread connects the emitter's ping() to the receiver's readValue() by signature
+// (first) before thread A starts; A writes, then asks for a connection of the same four again
+// (again); 200 ms later the main thread emits and the slot reads. Qt orders A's connect before the
+// calls through a connection that connect made, and before no other: a duplicate leaves the
+// older connection's call unordered, as a unique connect Qt refuses and a duplicate removed again
+// do. Once the older connection is gone, A's is the only one, and its call comes after A's connect.
+void connectAgainBeforeCall(const std::function<void(Emitter &, Receiver &)> &first,
+                            const std::function<void(Emitter &, Receiver &)> &again)
+{
+    Emitter emitter;
+    Receiver receiver;
+    first(emitter, receiver);
+    std::thread a([&] {
+        handedValue = 1;
+        again(emitter, receiver);
+        reachStage(1);
+    });
+    waitForStage(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Q_EMIT emitter.ping();
+    a.join();
 }
 
 // A captured value whose destruction reads what the calls wrote.
@@ -632,6 +671,50 @@ const std::map<std::string, std::function<void()>> &cases()
                  connectElsewhereBeforeCall(
                          SLOT(writeValue()), [](Emitter &e) { Q_EMIT e.ping(); }, emitPing);
              }},
+            {"unique-signature-connection-before-direct-call",
+             [] {
+                 connectionBeforeDirectCall([](Emitter &e, Receiver &r) {
+                     expectInCase(QObject::connect(&e, SIGNAL(ping()), &r, SLOT(readValue()), kUniqueDirect),
+                                  "unique connect made");
+                 });
+             }},
+            {"duplicate-signature-connection-before-direct-call",
+             [] {
+                 connectAgainBeforeCall(connectPingToReadValue, connectPingToReadValue);
+             }},
+            {"refused-unique-signature-connection-before-direct-call",
+             [] {
+                 connectAgainBeforeCall(connectPingToReadValue, [](Emitter &e, Receiver &r) {
+                     expectInCase(!QObject::connect(&e, SIGNAL(ping()), &r, SLOT(readValue()), kUniqueDirect),
+                                  "unique connect refused");
+                 });
+             }},
+            {"refused-unique-index-connection-before-direct-call",
+             [] {
+                 connectAgainBeforeCall(connectPingToReadValue, [](Emitter &e, Receiver &r) {
+                     expectInCase(!QMetaObject::connect(&e, e.metaObject()->indexOfSignal("ping()"), &r,
+                                                        r.metaObject()->indexOfSlot("readValue()"), kUniqueDirect),
+                                  "unique connect refused");
+                 });
+             }},
+            {"removed-duplicate-signature-connection-before-direct-call",
+             [] {
+                 connectAgainBeforeCall(connectPingToReadValue, [](Emitter &e, Receiver &r) {
+                     const QMetaObject::Connection duplicate
+                             = QObject::connect(&e, SIGNAL(ping()), &r, SLOT(readValue()), Qt::DirectConnection);
+                     expectInCase(QObject::disconnect(duplicate), "duplicate removed");
+                 });
+             }},
+            {"signature-connection-made-again-before-direct-call",
+             [] {
+                 connectAgainBeforeCall(
+                         [](Emitter &e, Receiver &r) {
+                             connectPingToReadValue(e, r);
+                             expectInCase(QObject::disconnect(&e, SIGNAL(ping()), &r, SLOT(readValue())),
+                                          "first connection removed");
+                         },
+                         connectPingToReadValue);
+             }},
             {"slot-destroyed-after-its-call", slotDestroyedAfterItsCall},
             {"queued-string-dropped-after-its-call",
              [] {
@@ -717,6 +800,7 @@ TEST_P(QtOrderAnnotations, ReportOnlyWhatQtDoesNotOrder)
     const CaseExpectation expectation = GetParam();
     const ChildRun annotated = runCase(expectation.name, true);
     ASSERT_TRUE(annotated.finished) << annotated.errors.toStdString();
+    EXPECT_FALSE(annotated.errors.contains(QLatin1String("case setup failed"))) << annotated.errors.toStdString();
     if (expectation.reportedWithAnnotations) {
         EXPECT_TRUE(reportsRace(annotated)) << annotated.errors.toStdString();
     } else {
@@ -725,6 +809,7 @@ TEST_P(QtOrderAnnotations, ReportOnlyWhatQtDoesNotOrder)
     }
     const ChildRun plain = runCase(expectation.name, false);
     ASSERT_TRUE(plain.finished) << plain.errors.toStdString();
+    EXPECT_FALSE(plain.errors.contains(QLatin1String("case setup failed"))) << plain.errors.toStdString();
     EXPECT_TRUE(reportsRace(plain)) << plain.errors.toStdString();
 }
 
@@ -762,6 +847,12 @@ INSTANTIATE_TEST_SUITE_P(
                 CaseExpectation{"connect-elsewhere-before-posted-invoke", true},
                 CaseExpectation{"connect-elsewhere-before-direct-call-from-another-thread", false},
                 CaseExpectation{"direct-calls-around-connect-elsewhere", true},
+                CaseExpectation{"unique-signature-connection-before-direct-call", false},
+                CaseExpectation{"duplicate-signature-connection-before-direct-call", true},
+                CaseExpectation{"refused-unique-signature-connection-before-direct-call", true},
+                CaseExpectation{"refused-unique-index-connection-before-direct-call", true},
+                CaseExpectation{"removed-duplicate-signature-connection-before-direct-call", true},
+                CaseExpectation{"signature-connection-made-again-before-direct-call", false},
                 CaseExpectation{"slot-destroyed-after-its-call", false},
                 CaseExpectation{"queued-string-dropped-after-its-call", false},
                 CaseExpectation{"queued-string-list-dropped-after-its-call", false},
