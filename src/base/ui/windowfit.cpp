@@ -59,6 +59,7 @@ public:
         // waiting are looked at on this timer too, so the last word about a frame is never missed.
         m_timer.setInterval(kCheckIntervalMs);
         connect(&m_timer, &QTimer::timeout, this, [this] {
+            ++m_tick;
             for (auto it = m_waitingForFrame.begin(); it != m_waitingForFrame.end();) {
                 if (!it.value().window || it.value().since.hasExpired(kWaitForFrameMs))
                     it = m_waitingForFrame.erase(it);
@@ -105,6 +106,10 @@ private:
     {
         QPointer<QWidget> window;
         QElapsedTimer since;
+        // The frame last seen reaching past the available area, and the timer's turn it was seen
+        // at (-1: none seen).
+        QRect outsideFrame;
+        int outsideTick = -1;
     };
 
     void shown(QWidget *w)
@@ -124,23 +129,47 @@ private:
 
     // Looked up by address; the window itself only through its guarded pointer, which a window
     // deleted before it was seen framed on the screen has cleared.
+    //
+    // A window is moved only where it stands: while the window manager frames and places a window
+    // the program reports, for a moment, the frame around the place the window was made at before
+    // the one asked for (its frame reaching past the area's top-left corner). Moved into the area
+    // from there, a message or question asked for over the main window ended in the screen's
+    // top-left corner. So a frame seen past the area is taken for the window's place only when the
+    // next turn of the timer finds it unchanged; the window manager's word that ends the moment
+    // has come by then.
     void check(QObject *key)
     {
-        const auto it = m_waitingForFrame.constFind(key);
-        if (it == m_waitingForFrame.constEnd())
+        const auto it = m_waitingForFrame.find(key);
+        if (it == m_waitingForFrame.end())
             return;
         QWidget *w = it.value().window.data();
         if (!w) {
-            m_waitingForFrame.remove(key);
+            m_waitingForFrame.erase(it);
             return;
         }
-        keepOnScreen(w);
-        if ((framed(w) || framelessPlatform()) && availableArea(w).contains(w->frameGeometry()))
-            m_waitingForFrame.remove(key);
+        const QRect frame = w->frameGeometry();
+        if (w->isVisible() && !availableArea(w).contains(frame)) {
+            Waiting &waiting = it.value();
+            if (waiting.outsideTick < 0 || waiting.outsideFrame != frame) {
+                waiting.outsideFrame = frame;
+                waiting.outsideTick = m_tick;
+                return;
+            }
+            if (waiting.outsideTick == m_tick)
+                return;
+            waiting.outsideTick = -1;
+            keepOnScreen(w);
+            return;
+        }
+        it.value().outsideTick = -1;
+        if (framed(w) || framelessPlatform())
+            m_waitingForFrame.erase(it);
     }
 
     QHash<QObject *, Waiting> m_waitingForFrame;
     QTimer m_timer;
+    // Turns of the timer so far.
+    int m_tick = 0;
 };
 
 } // namespace
