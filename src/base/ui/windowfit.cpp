@@ -184,15 +184,18 @@ QRect availableArea(const QWidget *w)
 
 QMargins frameMargins(const QWidget *w)
 {
+    // The last frame seen on a window of the program: while none is shown (the main window hidden
+    // while a profile is chosen) the window system's frame is still that one, not an assumed one.
+    static QMargins lastSeen;
     if (w && framed(w))
-        return marginsBetween(w->frameGeometry(), w->geometry());
+        return lastSeen = marginsBetween(w->frameGeometry(), w->geometry());
     for (const QWidget *other : QApplication::topLevelWidgets()) {
         if (other != w && isGuardedWindow(other) && framed(other))
-            return marginsBetween(other->frameGeometry(), other->geometry());
+            return lastSeen = marginsBetween(other->frameGeometry(), other->geometry());
     }
     if (framelessPlatform())
         return QMargins();
-    return kAssumedFrame;
+    return lastSeen.isNull() ? kAssumedFrame : lastSeen;
 }
 
 QRect clientArea(const QWidget *w)
@@ -223,6 +226,33 @@ QRect fitted(const QRect &area, QPoint pos, QSize size, QSize minimum)
 void place(QWidget *w, QPoint pos, QSize size)
 {
     w->setGeometry(fitted(clientArea(w), pos, size, w->minimumSize()));
+}
+
+QRect placeOver(QWidget *w, const QRect &over, Qt::Alignment alignment)
+{
+    // The window with its frame is what stands within `over`: its title bar below a menu, not
+    // over it.
+    const QMargins frame = frameMargins(w);
+    const QSize size = w->size();
+    const QSize outer = size + QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    int x = over.left() + (over.width() - outer.width()) / 2;
+    if (alignment & Qt::AlignLeft)
+        x = over.left();
+    else if (alignment & Qt::AlignRight)
+        x = over.left() + over.width() - outer.width();
+    int y = over.top() + (over.height() - outer.height()) / 2;
+    if (alignment & Qt::AlignTop)
+        y = over.top();
+    else if (alignment & Qt::AlignBottom)
+        y = over.top() + over.height() - outer.height();
+    QScreen *screen = QGuiApplication::screenAt(over.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry().marginsRemoved(frame) : QRect();
+    const QRect target = fitted(area, QPoint(x + frame.left(), y + frame.top()), size, w->minimumSize());
+    // An explicit geometry: the window system is told the place before it maps the window.
+    w->setGeometry(target);
+    return target;
 }
 
 QSize boundedSize(const QWidget *w, QSize wanted)
