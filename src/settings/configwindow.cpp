@@ -4,6 +4,7 @@
 #include "engine/engine.h"
 #include "keys/keycontrolpages.h"
 #include "settings/axespage.h"
+#include "settings/controllernotice.h"
 #include "settings/frosropage.h"
 #include "settings/generalpage.h"
 #include "settings/homeorderpage.h"
@@ -69,20 +70,14 @@ namespace {
 
 QLabel *controllerNotice()
 {
-    auto *notice = new QLabel(ConfigWindow::controllerNoticeText());
-    notice->setObjectName(QStringLiteral("controllerSettingsNotice"));
-    notice->setWordWrap(true);
-    notice->setAlignment(Qt::AlignCenter);
-    notice->setMargin(24);
-    return notice;
+    return controllernotice::make(controllernotice::pageText(), "controllerSettingsNotice");
 }
 
 } // namespace
 
 QString ConfigWindow::controllerNoticeText()
 {
-    return tr("These settings come from the controller: they are shown, and can be changed, once a controller is "
-              "connected (Configuration > Device Selection). Until then the profile keeps its own values.");
+    return controllernotice::pageText();
 }
 
 void ConfigWindow::addControllerPage(const QString &title, std::function<QWidget *()> make)

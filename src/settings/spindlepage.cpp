@@ -4,6 +4,7 @@
 #include "device/ui/iosignalcfgwidget.h"
 #include "engine/engine.h"
 #include "machine/iofunction.h"
+#include "settings/controllernotice.h"
 #include "settings/enginestatewidgets.h"
 #include "settings/pagewidgets.h"
 #include "settings/settingslog.h"
@@ -95,6 +96,8 @@ void SpindleConfigWidget::buildForm()
         auto *box = named(new QGroupBox(title, m_generalTab), name);
         return box;
     };
+    // The pins of the spindle's and the coolant's signals come with a controller.
+    controllernotice::addPinsNotice(column, column->count(), device());
     auto *spindleIO = group("gbSpindleIO", tr("Spindle IO"));
     auto *spindleIOLayout = new QVBoxLayout(spindleIO);
     for (const char *name : {"cwOutCfg", "ccwOutCfg", "analogOutCfg", "encInCfg", "indexInCfg", "spindleAlarmInCfg"})

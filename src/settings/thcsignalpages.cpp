@@ -3,6 +3,7 @@
 #include "device/ui/iosignalcfgwidget.h"
 #include "machine/iosignaldescriptor.h"
 #include "settings/configvalueeditors.h"
+#include "settings/controllernotice.h"
 #include "thc/torchon.h"
 #include "thc/torchvoltagecontroller.h"
 
@@ -168,6 +169,8 @@ ThcConfigSignalsWidget::ThcConfigSignalsWidget(QWidget *parent, Engine *engine)
     f.widget_5 = new ThcConfigPotentiometerWidget(f.groupBox, engine);
     f.widget_5->setObjectName(QStringLiteral("widget_5"));
     f.verticalLayout_2->addWidget(f.widget_5);
+    // The signals' pins come with a controller.
+    controllernotice::addPinsNotice(f.verticalLayout, 0, getDeviceDelegat());
     for (QWidget *w :
          {static_cast<QWidget *>(f.up), static_cast<QWidget *>(f.down), static_cast<QWidget *>(f.torchOnDig),
           static_cast<QWidget *>(f.analogVoltage), static_cast<QWidget *>(f.groupBox)})

@@ -1,18 +1,25 @@
-// The settings window as it stands before a controller is connected and once one is: the general
-// page's default device address in either language. On the shipped template, the real engine
+// The settings window as it stands before a controller is connected, once one is, and after the
+// link drops: the general page's default device address in either language and the pin editors
+// of the pages that hold the profile's own values too. On the shipped template, the real engine
 // and its simulator.
+#include "device/ui/iosignalcfgwidget.h"
 #include "settings/configwindow.h"
+#include "settings/controllernotice.h"
 #include "settings/ui/settingsrig.h"
 
 #include "config/datapaths.h"
 #include "mainwindow/languagemenu.h"
 #include "support/shippeddata.h"
 
+#include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QScrollArea>
 #include <QStyle>
+#include <QTabWidget>
 #include <gtest/gtest.h>
 
 using settingstest::child;
@@ -32,6 +39,27 @@ bool loadTemplate(settingstest::Rig &r)
     const int configured = r.rig.rec.configured;
     Q_EMIT e->setConfigurationFromConfigXml_SIG();
     return waitUntil([&] { return r.rig.rec.configured > configured; }, 30000) && !e->isConnected();
+}
+
+QWidget *pageOf(ConfigWindow *w, const QString &title)
+{
+    for (int i = 0; i < w->tabWidget()->count(); ++i) {
+        if (w->tabWidget()->tabText(i) == title)
+            return qobject_cast<QScrollArea *>(w->tabWidget()->widget(i))->widget();
+    }
+    return nullptr;
+}
+
+// Shows the tab of the window that holds w, and every inner tab on the way.
+void showTabsOf(ConfigWindow *window, QWidget *w)
+{
+    for (QTabWidget *tabs : window->findChildren<QTabWidget *>()) {
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (tabs->widget(i)->isAncestorOf(w))
+                tabs->setCurrentIndex(i);
+        }
+    }
+    QCoreApplication::processEvents();
 }
 
 void closeWindow(QPointer<ConfigWindow> &w)
@@ -76,4 +104,74 @@ TEST(SettingsBeforeAConnection, TheDefaultDeviceAddressShowsWholeInEitherLanguag
         }
     }
     languages.build(QStringLiteral("en"));
+}
+
+// The pages that show the profile's own values beside the controller's pins (spindle and coolant,
+// handwheel inputs, torch height signals) say why their pin editors hold nothing before a
+// connection, as the controller pages do, and name each signal; at a connection the editors take
+// the controller's ports and the notice goes, at a disconnection both come back.
+TEST(SettingsBeforeAConnection, ThePinEditorsOfTheProfilesPagesSayWhyTheyHoldNothing)
+{
+    settingstest::Rig r;
+    ASSERT_TRUE(bac::loadTemplate(r));
+    QPointer<ConfigWindow> w = new ConfigWindow(nullptr, r.engine());
+    w->resize(1200, 800);
+    w->show();
+    const struct
+    {
+        const char *page;
+        int editors; // at least
+    } pages[] = {{"Spindle", 8}, {"MPG", 10}, {"THC", 6}};
+    // held: the editors have the controller's ports.
+    const auto expectPages = [&](bool held, const char *when) {
+        for (const auto &p : pages) {
+            SCOPED_TRACE(std::string(p.page) + " " + when);
+            QWidget *page = bac::pageOf(w, QLatin1String(p.page));
+            ASSERT_NE(page, nullptr);
+            const QList<QLabel *> notices = page->findChildren<QLabel *>(QStringLiteral("controllerPinsNotice"));
+            ASSERT_EQ(notices.size(), 1);
+            QLabel *notice = notices.first();
+            EXPECT_EQ(notice->text(), controllernotice::pinsText());
+            bac::showTabsOf(w, notice);
+            EXPECT_EQ(notice->isVisible(), !held);
+            const QList<IOSignalCfgWidget *> editors = page->findChildren<IOSignalCfgWidget *>();
+            EXPECT_GE(editors.size(), p.editors);
+            for (IOSignalCfgWidget *editor : editors) {
+                // Each names its signal, with or without a controller.
+                EXPECT_FALSE(editor->title().isEmpty());
+                EXPECT_NE(editor->title().toStdString(), "SigName");
+                auto *ports = editor->findChild<QComboBox *>(QStringLiteral("cbPort"));
+                ASSERT_NE(ports, nullptr);
+                if (!held) {
+                    EXPECT_EQ(ports->count(), 0) << qPrintable(editor->title());
+                    EXPECT_FALSE(ports->isEnabled()) << qPrintable(editor->title());
+                }
+            }
+            if (held) {
+                // The spindle's clockwise output, a handwheel input and the torch's up signal:
+                // the controller's ports are offered.
+                int offered = 0;
+                for (IOSignalCfgWidget *editor : editors)
+                    offered += editor->ports().isEmpty() ? 0 : 1;
+                EXPECT_GT(offered, 0);
+            }
+        }
+    };
+    expectPages(false, "before the first connection");
+    bac::showTabsOf(w, bac::pageOf(w, QStringLiteral("Spindle")));
+    EXPECT_TRUE(w->grab().save(testutil::artefactPath(QStringLiteral("settings-spindle-before-a-connection.png"))));
+
+    ASSERT_TRUE(r.rig.connect());
+    auto *cw = child<IOSignalCfgWidget>(bac::pageOf(w, QStringLiteral("Spindle")), "cwOutCfg");
+    ASSERT_NE(cw, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !cw->ports().isEmpty(); }, 30000));
+    QCoreApplication::processEvents();
+    expectPages(true, "connected");
+    EXPECT_TRUE(cw->findChild<QComboBox *>(QStringLiteral("cbPort"))->isEnabled());
+
+    ASSERT_TRUE(r.rig.disconnect());
+    ASSERT_TRUE(waitUntil([&] { return cw->ports().isEmpty(); }, 30000));
+    QCoreApplication::processEvents();
+    expectPages(false, "after a disconnection");
+    bac::closeWindow(w);
 }
