@@ -1,13 +1,16 @@
 // The settings window as it stands before a controller is connected, once one is, and after the
-// link drops: the general page's default device address in either language and the pin editors
-// of the pages that hold the profile's own values too. On the shipped template, the real engine
+// link drops: the general page's default device address in either language, the pin editors of
+// the pages that hold the profile's own values too, and a value typed on a controller page that
+// the disconnection takes away before it was confirmed. On the shipped template, the real engine
 // and its simulator.
 #include "device/ui/iosignalcfgwidget.h"
+#include "settings/axespage.h"
 #include "settings/configwindow.h"
 #include "settings/controllernotice.h"
 #include "settings/ui/settingsrig.h"
 
 #include "config/datapaths.h"
+#include "device/devicedelegat.h"
 #include "mainwindow/languagemenu.h"
 #include "support/shippeddata.h"
 
@@ -18,6 +21,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QTabWidget>
 #include <gtest/gtest.h>
@@ -173,5 +177,73 @@ TEST(SettingsBeforeAConnection, ThePinEditorsOfTheProfilesPagesSayWhyTheyHoldNot
     ASSERT_TRUE(waitUntil([&] { return cw->ports().isEmpty(); }, 30000));
     QCoreApplication::processEvents();
     expectPages(false, "after a disconnection");
+    bac::closeWindow(w);
+}
+
+// A value typed on a controller page and not confirmed when the link drops goes with the page: the
+// page's notice says it was not taken, naming where and what, and nothing of it is sent or saved.
+// A value confirmed with Return before is kept and saved.
+TEST(SettingsBeforeAConnection, AValueNotConfirmedWhenTheLinkDropsIsSaidNotTaken)
+{
+    settingstest::Rig r;
+    ASSERT_TRUE(bac::loadTemplate(r));
+    ASSERT_TRUE(r.rig.connect());
+    QPointer<ConfigWindow> w = new ConfigWindow(nullptr, r.engine());
+    w->show();
+    ASSERT_TRUE(waitUntil([&] { return w->findChildren<AxisConfigWidget *>().size() == 12; }, 30000));
+    AxisConfigWidget *x = w->findChildren<AxesConfWidget *>().value(0)->axisPages().value(0);
+    ASSERT_NE(x, nullptr);
+    bac::showTabsOf(w, x);
+    auto *offset = child<QLineEdit>(x, "edHomeOffset");
+    auto *speed = child<QLineEdit>(x, "edHomingSpeed");
+    ASSERT_EQ(speed->text(), QStringLiteral("10.0"));
+    // Confirmed: kept.
+    settingstest::typeInto(offset, QStringLiteral("3"));
+    ASSERT_TRUE(waitUntil([&] { return r.facade()->getAxisHomeOffset(0) == 3.0; }));
+    // Typed, the cursor still in the field.
+    speed->setFocus();
+    speed->selectAll();
+    QTest::keyClicks(speed, QStringLiteral("12"));
+    ASSERT_TRUE(speed->isModified());
+    const QString axisTab = w->findChildren<AxesConfWidget *>().value(0)->findChild<QTabWidget *>()->tabText(0);
+    QSignalSpy sent(r.facade(), &DeviceDelegat::setAxisHomingSpeed_SIG);
+
+    ASSERT_TRUE(r.rig.disconnect());
+    QLabel *notice = nullptr;
+    ASSERT_TRUE(waitUntil(
+            [&] {
+                notice = qobject_cast<QLabel *>(bac::pageOf(w, QStringLiteral("Axes")));
+                return notice != nullptr;
+            },
+            30000));
+    EXPECT_TRUE(notice->text().startsWith(controllernotice::pageText())) << qPrintable(notice->text());
+    EXPECT_TRUE(notice->text().contains(QStringLiteral("not taken"))) << qPrintable(notice->text());
+    EXPECT_TRUE(notice->text().contains(axisTab + QStringLiteral(" > Homing speed: 12"))) << qPrintable(notice->text());
+    // Only the edit that was not confirmed.
+    EXPECT_FALSE(notice->text().contains(QStringLiteral("Home offset"))) << qPrintable(notice->text());
+    EXPECT_TRUE(w->grab().save(testutil::artefactPath(QStringLiteral("settings-axes-edit-not-taken.png"))));
+    // Nothing of it went to the device model as the page went.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(sent.count(), 0);
+    // The other controller pages went without an edit: their notices are the plain one.
+    EXPECT_EQ(qobject_cast<QLabel *>(bac::pageOf(w, QStringLiteral("Modules")))->text(), controllernotice::pageText());
+
+    // Closing writes the profile: the confirmed value is in it, the other not.
+    QPointer<ConfigWindow> guard(w);
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(waitUntil([] { return settingstest::configValue(QStringLiteral("homeOffset")) == QLatin1String("3"); },
+                          30000))
+            << qPrintable(settingstest::configXml());
+    EXPECT_EQ(settingstest::configValue(QStringLiteral("homingSpeed")), QStringLiteral("10"));
+
+    // At the next connection the page shows what the controller holds.
+    ASSERT_TRUE(r.rig.connect());
+    w = new ConfigWindow(nullptr, r.engine());
+    w->show();
+    ASSERT_TRUE(waitUntil([&] { return w->findChildren<AxisConfigWidget *>().size() == 12; }, 30000));
+    x = w->findChildren<AxesConfWidget *>().value(0)->axisPages().value(0);
+    EXPECT_EQ(child<QLineEdit>(x, "edHomingSpeed")->text(), QStringLiteral("10.0"));
+    EXPECT_EQ(child<QLineEdit>(x, "edHomeOffset")->text(), QStringLiteral("3.000"));
     bac::closeWindow(w);
 }
