@@ -20,8 +20,8 @@ QString pageText()
 QString pinsText()
 {
     return QCoreApplication::translate(
-            "ConfigWindow", "The pins of these signals come from the controller: they are shown, and can be chosen, "
-                            "once a controller is connected (Configuration > Device Selection). Until then the "
+            "ConfigWindow", "The pins of this page's signals come from the controller: they are shown, and can be "
+                            "chosen, once a controller is connected (Configuration > Device Selection). Until then the "
                             "profile keeps its own.");
 }
 
@@ -35,20 +35,28 @@ QLabel *make(const QString &text, const char *objectName, QWidget *parent)
     return notice;
 }
 
-QLabel *addPinsNotice(QBoxLayout *layout, int position, DeviceDelegat *device)
+QLabel *addPinsNotice(QBoxLayout *layout, int position, DeviceDelegat *device, const QList<QWidget *> &pins)
 {
     QLabel *notice = make(pinsText(), "controllerPinsNotice");
     // Beside the page's other values: a line's margin, not a page's.
     notice->setMargin(6);
     layout->insertWidget(position, notice);
+    QList<QPointer<QWidget>> covered;
+    for (QWidget *w : pins)
+        covered << w;
+    const QPointer<DeviceDelegat> model(device);
+    const auto follow = [notice, model, covered] {
+        const bool connected = model && model->isConnected();
+        notice->setVisible(!connected);
+        for (const QPointer<QWidget> &w : covered) {
+            if (w)
+                w->setVisible(connected);
+        }
+    };
     if (!device) {
-        notice->show();
+        follow();
         return notice;
     }
-    const QPointer<DeviceDelegat> model(device);
-    const auto follow = [notice, model] {
-        notice->setVisible(!model || !model->isConnected());
-    };
     follow();
     // Queued, as the pages' own: the pin editors take the connection's pins in the same turn.
     QObject::connect(device, &DeviceDelegat::configurationFinished_SIG, notice, follow, Qt::QueuedConnection);

@@ -134,8 +134,8 @@ void MPGConfigWidget::buildForm()
     m_ioTabs->setCurrentIndex(0);
     m_encoder = findChild<IOSignalCfgWidget *>(QStringLiteral("MPGEncoderInputCfg"));
     // The inputs' pins come with a controller.
-    controllernotice::addPinsNotice(layout, layout->count(), engine()->getDeviceDelegat());
     layout->addWidget(m_ioTabs, 1);
+    controllernotice::addPinsNotice(layout, layout->indexOf(m_ioTabs), engine()->getDeviceDelegat(), {m_ioTabs});
 }
 
 void MPGConfigWidget::setupWidget(DeviceDelegat *device)

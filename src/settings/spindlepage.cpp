@@ -96,8 +96,6 @@ void SpindleConfigWidget::buildForm()
         auto *box = named(new QGroupBox(title, m_generalTab), name);
         return box;
     };
-    // The pins of the spindle's and the coolant's signals come with a controller.
-    controllernotice::addPinsNotice(column, column->count(), device());
     auto *spindleIO = group("gbSpindleIO", tr("Spindle IO"));
     auto *spindleIOLayout = new QVBoxLayout(spindleIO);
     for (const char *name : {"cwOutCfg", "ccwOutCfg", "analogOutCfg", "encInCfg", "indexInCfg", "spindleAlarmInCfg"})
@@ -109,6 +107,8 @@ void SpindleConfigWidget::buildForm()
     for (const char *name : {"floodOutCfg", "mistOutCfg"})
         coolantIOLayout->addWidget(named(new IOSignalCfgWidget(coolantIO), name));
     column->addWidget(coolantIO);
+    // The pins of the spindle's and the coolant's signals come with a controller.
+    controllernotice::addPinsNotice(column, column->indexOf(spindleIO), device(), {spindleIO, coolantIO});
 
     auto *params = group("gbSpindleParams", tr("Spindle Parameters"));
     auto *grid = new QGridLayout(params);

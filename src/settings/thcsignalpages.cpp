@@ -169,12 +169,16 @@ ThcConfigSignalsWidget::ThcConfigSignalsWidget(QWidget *parent, Engine *engine)
     f.widget_5 = new ThcConfigPotentiometerWidget(f.groupBox, engine);
     f.widget_5->setObjectName(QStringLiteral("widget_5"));
     f.verticalLayout_2->addWidget(f.widget_5);
-    // The signals' pins come with a controller.
-    controllernotice::addPinsNotice(f.verticalLayout, 0, getDeviceDelegat());
     for (QWidget *w :
          {static_cast<QWidget *>(f.up), static_cast<QWidget *>(f.down), static_cast<QWidget *>(f.torchOnDig),
           static_cast<QWidget *>(f.analogVoltage), static_cast<QWidget *>(f.groupBox)})
         f.verticalLayout->addWidget(w);
+    // The signals' pins come with a controller (the potentiometer's scaling beside them is the
+    // profile's and stays).
+    controllernotice::addPinsNotice(f.verticalLayout, 0, getDeviceDelegat(),
+                                    {f.up, f.down, f.torchOnDig, f.analogVoltage,
+                                     f.widget_5->findChild<IOSignalCfgWidget *>(QStringLiteral("potentiometer")),
+                                     f.widget_5->findChild<IOSignalCfgWidget *>(QStringLiteral("potentiometerOn"))});
 
     f.up->setIOFunction(iofnThcUp);
     f.down->setIOFunction(iofnThcDown);

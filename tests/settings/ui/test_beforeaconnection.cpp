@@ -111,9 +111,10 @@ TEST(SettingsBeforeAConnection, TheDefaultDeviceAddressShowsWholeInEitherLanguag
 }
 
 // The pages that show the profile's own values beside the controller's pins (spindle and coolant,
-// handwheel inputs, torch height signals) say why their pin editors hold nothing before a
-// connection, as the controller pages do, and name each signal; at a connection the editors take
-// the controller's ports and the notice goes, at a disconnection both come back.
+// handwheel inputs, torch height signals) say in place of their pin editors, before a connection,
+// that the pins come from the controller, as the controller pages do (they showed empty greyed
+// editors captioned "SigName"); at a connection the editors come with the controller's ports,
+// each naming its signal, and the notice goes; at a disconnection the notice comes back.
 TEST(SettingsBeforeAConnection, ThePinEditorsOfTheProfilesPagesSayWhyTheyHoldNothing)
 {
     settingstest::Rig r;
@@ -141,6 +142,9 @@ TEST(SettingsBeforeAConnection, ThePinEditorsOfTheProfilesPagesSayWhyTheyHoldNot
             const QList<IOSignalCfgWidget *> editors = page->findChildren<IOSignalCfgWidget *>();
             EXPECT_GE(editors.size(), p.editors);
             for (IOSignalCfgWidget *editor : editors) {
+                // In place of the notice, shown with their tabs.
+                bac::showTabsOf(w, editor);
+                EXPECT_EQ(editor->isVisible(), held) << qPrintable(editor->title());
                 // Each names its signal, with or without a controller.
                 EXPECT_FALSE(editor->title().isEmpty());
                 EXPECT_NE(editor->title().toStdString(), "SigName");
