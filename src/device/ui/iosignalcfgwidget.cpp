@@ -119,7 +119,7 @@ void IOSignalCfgWidget::setupWidget(DeviceDelegat *device, const IOSignalDescrip
     m_device = device;
     m_signal = signal;
     m_lowActiveAllowed = lowActiveAllowed;
-    m_moduleTypes = moduleTypes;
+    m_moduleTypes = moduleTypes ? std::optional<QList<SysModuleType>>(*moduleTypes) : std::nullopt;
     m_bound = true;
     // The signal's name also while it has no pins to offer (no controller connected).
     updateTitle(m_titleWithIndex);
@@ -134,7 +134,7 @@ void IOSignalCfgWidget::bindToDevice()
     DeviceDelegat *device = m_device;
     const IOSignalDescriptor &signal = m_signal;
     const bool lowActiveAllowed = m_lowActiveAllowed;
-    const QList<SysModuleType> *moduleTypes = m_moduleTypes;
+    const QList<SysModuleType> *moduleTypes = m_moduleTypes ? &*m_moduleTypes : nullptr;
     m_ports.clear();
     {
         QSignalBlocker bp(m_port), bn(m_pin), bl(m_lowActive);

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
 class DeviceDelegat;
 class IOSignalInfo;
 class DigitalIOLedWidget;
@@ -37,7 +39,7 @@ public:
     explicit IOSignalCfgWidget(QWidget *parent = nullptr);
 
     // Binds the editor to a signal. With moduleTypes null every module's ports are offered; the
-    // list is read again at each connection, so it lives as long as the editor.
+    // editor keeps a copy of the list for the connections to come.
     void setupWidget(DeviceDelegat *device, const IOSignalDescriptor &signal, bool lowActiveAllowed,
                      const QList<SysModuleType> *moduleTypes);
 
@@ -76,7 +78,8 @@ private:
     QPointer<DeviceDelegat> m_device;
     IOSignalDescriptor m_signal;
     bool m_lowActiveAllowed = false;
-    const QList<SysModuleType> *m_moduleTypes = nullptr;
+    // The module types whose ports are offered; none: every module's.
+    std::optional<QList<SysModuleType>> m_moduleTypes;
     // Bound to a signal; its caption carries the signal's index.
     bool m_bound = false;
     bool m_titleWithIndex = false;
