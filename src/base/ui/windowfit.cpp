@@ -81,6 +81,12 @@ public:
             if (isGuardedWindow(watched))
                 shown(static_cast<QWidget *>(watched));
             break;
+        case QEvent::ShowToParent:
+            // Sent once the window is shown and mapped, before any word of the window system:
+            // the place the program gave it (a dialog places itself while it is shown).
+            if (isGuardedWindow(watched))
+                placed(static_cast<QWidget *>(watched));
+            break;
         case QEvent::Paint:
         case QEvent::Move:
         case QEvent::Resize:
@@ -106,6 +112,11 @@ private:
     {
         QPointer<QWidget> window;
         QElapsedTimer since;
+        // Where the window was when it was shown, and the place the program gave it as it was
+        // shown (none: the window system chooses one).
+        QPoint shownAt;
+        QPoint asked;
+        bool placedByProgram = false;
         // The frame last seen reaching past the available area, and the timer's turn it was seen
         // at (-1: none seen).
         QRect outsideFrame;
@@ -122,21 +133,34 @@ private:
         Waiting waiting;
         waiting.window = w;
         waiting.since.start();
+        waiting.shownAt = w->geometry().topLeft();
         m_waitingForFrame.insert(w, waiting);
         if (!m_timer.isActive())
             m_timer.start();
     }
 
+    void placed(QWidget *w)
+    {
+        const auto it = m_waitingForFrame.find(w);
+        if (it == m_waitingForFrame.end())
+            return;
+        // Moved before it was shown, or by its own show (a dialog centres itself over its parent).
+        it.value().placedByProgram = w->testAttribute(Qt::WA_Moved) || w->geometry().topLeft() != it.value().shownAt;
+        it.value().asked = w->geometry().topLeft();
+    }
+
     // Looked up by address; the window itself only through its guarded pointer, which a window
     // deleted before it was seen framed on the screen has cleared.
     //
-    // A window is moved only where it stands: while the window manager frames and places a window
-    // the program reports, for a moment, the frame around the place the window was made at before
-    // the one asked for (its frame reaching past the area's top-left corner). Moved into the area
+    // A window is moved only where it stands. While the window manager frames and places a window
+    // the program reports, for a moment, the frame around the place the window was made at, not
+    // the one asked for (its frame reaching past the area's top-left corner); moved into the area
     // from there, a message or question asked for over the main window ended in the screen's
-    // top-left corner. So a frame seen past the area is taken for the window's place only when the
-    // next turn of the timer finds it unchanged; the window manager's word that ends the moment
-    // has come by then.
+    // top-left corner. A window the program placed stands where it was asked to once the window
+    // manager is done: until it is seen there, that place is what the guard looks at, and it is
+    // kept inside the area. Of a window whose place the window system chooses, a frame seen past
+    // the area is taken for the window's place only when the next turn of the timer finds it
+    // unchanged.
     void check(QObject *key)
     {
         const auto it = m_waitingForFrame.find(key);
@@ -147,9 +171,24 @@ private:
             m_waitingForFrame.erase(it);
             return;
         }
+        const QRect area = availableArea(w);
         const QRect frame = w->frameGeometry();
-        if (w->isVisible() && !availableArea(w).contains(frame)) {
-            Waiting &waiting = it.value();
+        Waiting &waiting = it.value();
+        if (w->isVisible() && waiting.placedByProgram && w->geometry().topLeft() != waiting.asked) {
+            const QMargins margins = frameMargins(w);
+            if (!area.contains(QRect(waiting.asked, w->size()).marginsAdded(margins))) {
+                w->setGeometry(fitted(area.marginsRemoved(margins), waiting.asked, w->size(), w->minimumSize()));
+                waiting.asked = w->geometry().topLeft();
+            }
+            return;
+        }
+        if (w->isVisible() && !area.contains(frame)) {
+            if (waiting.placedByProgram) {
+                // Where it was asked to stand: no moment of the window manager's.
+                keepOnScreen(w);
+                waiting.asked = w->geometry().topLeft();
+                return;
+            }
             if (waiting.outsideTick < 0 || waiting.outsideFrame != frame) {
                 waiting.outsideFrame = frame;
                 waiting.outsideTick = m_tick;
@@ -161,7 +200,7 @@ private:
             keepOnScreen(w);
             return;
         }
-        it.value().outsideTick = -1;
+        waiting.outsideTick = -1;
         if (framed(w) || framelessPlatform())
             m_waitingForFrame.erase(it);
     }
