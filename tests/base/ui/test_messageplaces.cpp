@@ -4,6 +4,7 @@
 // around the window where it stands, not what the program believes. Offscreen these tests skip.
 #include "engine/enginerig.h"
 
+#include "base/ui/windowfit.h"
 #include "engine/engine.h"
 #include "mainwindow/deviceselectiondialog.h"
 #include "mainwindow/mainwindow.h"
@@ -13,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
@@ -304,4 +306,48 @@ TEST(MessagePlaces, TheCloseQuestionOpensOverTheMainWindowAtEveryClose)
                           << mp::rectText(window.frameRect());
     }
     EXPECT_EQ(over, kCloses);
+}
+
+// The screen guard moves a window into the screen from where it stands, not from where the window
+// manager reports it for a moment while it places it (around the place the window was made at, its
+// frame past the screen's corner; under load the moment outlasted a turn of the guard's timer): a
+// dialog the program placed and that is reported elsewhere is left to the window manager and ends
+// where it was asked to stand; one asked to stand past the screen's edge is moved inside.
+TEST(MessagePlaces, TheScreenGuardJudgesAWindowPlacedByTheProgramByThePlaceItWasGiven)
+{
+    if (!mp::underWindowManager())
+        GTEST_SKIP() << "needs a window manager on a virtual display";
+    EngineRig rig;
+    MainWindow main(nullptr, rig.engine.get());
+    mp::quietScreen(main);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    ASSERT_TRUE(mp::settledPlace(&main).managed);
+    const QRect area = mp::available();
+    QDialog question(&main);
+    question.resize(240, 120);
+    const QRect asked = windowfit::placeOver(&question, main.geometry(), Qt::AlignCenter);
+    ASSERT_TRUE(area.contains(asked));
+    question.show();
+    // Reported elsewhere before the guard has seen the window where it was asked to stand, as in
+    // the window manager's moment, past the screen's corner.
+    const QPoint elsewhere = area.topLeft() + QPoint(-5, -5);
+    question.setGeometry(QRect(elsewhere, question.size()));
+    mp::XPlace place = mp::settledPlace(&question);
+    ASSERT_TRUE(place.managed);
+    EXPECT_EQ(place.contents.topLeft(), question.geometry().topLeft());
+    EXPECT_EQ(question.geometry().topLeft(), elsewhere) << "the guard moved the window from the reported place";
+    // The window manager's word: the window stands where it was asked to.
+    question.setGeometry(asked);
+    place = mp::settledPlace(&question);
+    EXPECT_EQ(place.contents, asked) << mp::rectText(place.contents);
+    question.hide();
+
+    // Asked to stand past the screen's right edge: moved inside, frame and all.
+    QDialog wide(&main);
+    wide.setGeometry(QRect(area.right() - 50, area.top() + 100, 240, 120));
+    wide.show();
+    ASSERT_TRUE(testutil::waitUntil([&] { return area.contains(mp::xPlace(&wide).frameRect()); }, 30000))
+            << mp::rectText(mp::xPlace(&wide).frameRect());
+    EXPECT_EQ(wide.size(), QSize(240, 120));
 }
