@@ -5,6 +5,7 @@
 // opens, each handed to a check and then closed. The fit tests and the language tests walk the
 // program's windows with it; none of the windows comes from a list filled in a test.
 #include "mainwindow/mainwindow.h"
+#include "screen/screenmanager.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -19,6 +20,26 @@
 #include <functional>
 
 namespace programwindows {
+
+// Answers the main window's own questions the way a walk through its windows needs: passwords
+// granted, the file and interpreter choosers cancelled, the screen manager's boxes out of the way.
+inline void answerQuietly(MainWindow &main)
+{
+    main.passwordCheck = [](PasswordType) {
+        return true;
+    };
+    main.programFileChooser = [](const QString &, const QString &, const QString &, QString *) {
+        return QString();
+    };
+    main.pythonPathChooser = [] {
+        return QString();
+    };
+    main.screenManager()->warn = [](const QString &, const QString &) {
+    };
+    main.screenManager()->ask = [](const QString &, const QString &, int) {
+        return int(QMessageBox::No);
+    };
+}
 
 // A window the check is handed, and what opened it.
 using Check = std::function<void(QWidget *window, const QString &what)>;

@@ -10,6 +10,7 @@
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/multimessagebox.h"
 #include "screen/screenmanager.h"
+#include "support/programwindows.h"
 #include "support/testutil.h"
 
 #include <QAbstractButton>
@@ -109,14 +110,12 @@ QRect available()
     return QGuiApplication::primaryScreen()->availableGeometry();
 }
 
-// A main window on the rig's engine whose screen manager's boxes are out of the way.
-void quietScreen(MainWindow &main)
+// The next main window stands away from the screen's corner, two thirds of its size.
+void storeMainWindowPlace(QPoint pos)
 {
-    main.screenManager()->warn = [](const QString &, const QString &) {
-    };
-    main.screenManager()->ask = [](const QString &, const QString &, int) {
-        return int(QMessageBox::No);
-    };
+    const QRect area = available();
+    QSettings().setValue(QStringLiteral("MainWindow/size"), QSize(area.width() * 2 / 3, area.height() * 2 / 3));
+    QSettings().setValue(QStringLiteral("MainWindow/pos"), pos);
 }
 
 // The message collector opens over the main window, at the top of its contents below the menus,
@@ -142,12 +141,10 @@ TEST(MessagePlaces, TheMessageWindowOpensOverTheMainWindowEachTimeItIsOpened)
     if (!mp::underWindowManager())
         GTEST_SKIP() << "needs a window manager on a virtual display";
     EngineRig rig;
-    // A main window that stands away from the screen's corner.
     const QRect area = mp::available();
-    QSettings().setValue(QStringLiteral("MainWindow/size"), QSize(area.width() * 2 / 3, area.height() * 2 / 3));
-    QSettings().setValue(QStringLiteral("MainWindow/pos"), QPoint(area.width() / 6, area.height() / 8));
+    mp::storeMainWindowPlace(QPoint(area.width() / 6, area.height() / 8));
     MainWindow main(nullptr, rig.engine.get());
-    mp::quietScreen(main);
+    programwindows::answerQuietly(main);
     main.show();
     main.setEnabled(true);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
@@ -183,7 +180,7 @@ TEST(MessagePlaces, AtAProfileChangeTheMessageIsNoWiderThanItsTextAndLeavesTheCo
     EngineRig rig;
     // The first start's window: the screen's size.
     MainWindow main(nullptr, rig.engine.get());
-    mp::quietScreen(main);
+    programwindows::answerQuietly(main);
     main.show();
     main.setEnabled(true);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
@@ -244,10 +241,9 @@ TEST(MessagePlaces, TheCloseQuestionOpensOverTheMainWindowAtEveryClose)
         GTEST_SKIP() << "needs a window manager on a virtual display";
     EngineRig rig;
     const QRect area = mp::available();
-    QSettings().setValue(QStringLiteral("MainWindow/size"), QSize(area.width() * 2 / 3, area.height() * 2 / 3));
-    QSettings().setValue(QStringLiteral("MainWindow/pos"), QPoint(area.width() / 5, area.height() / 6));
+    mp::storeMainWindowPlace(QPoint(area.width() / 5, area.height() / 6));
     MainWindow main(nullptr, rig.engine.get());
-    mp::quietScreen(main);
+    programwindows::answerQuietly(main);
     qApp->installEventFilter(&main);
     main.show();
     main.setEnabled(true);
@@ -319,7 +315,7 @@ TEST(MessagePlaces, TheScreenGuardJudgesAWindowPlacedByTheProgramByThePlaceItWas
         GTEST_SKIP() << "needs a window manager on a virtual display";
     EngineRig rig;
     MainWindow main(nullptr, rig.engine.get());
-    mp::quietScreen(main);
+    programwindows::answerQuietly(main);
     main.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
     ASSERT_TRUE(mp::settledPlace(&main).managed);

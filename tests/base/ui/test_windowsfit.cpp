@@ -190,20 +190,7 @@ TEST(WindowsFit, EveryWindowOfTheProgramFits)
     qRegisterMetaType<QList<QString>>("QList<QString>");
     MainWindow main(nullptr, rig.engine.get());
     qApp->installEventFilter(&main);
-    main.passwordCheck = [](PasswordType) {
-        return true;
-    };
-    main.programFileChooser = [](const QString &, const QString &, const QString &, QString *) {
-        return QString();
-    };
-    main.pythonPathChooser = [] {
-        return QString();
-    };
-    main.screenManager()->warn = [](const QString &, const QString &) {
-    };
-    main.screenManager()->ask = [](const QString &, const QString &, int) {
-        return int(QMessageBox::No);
-    };
+    programwindows::answerQuietly(main);
     main.show();
     main.setEnabled(true);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
