@@ -21,7 +21,8 @@ PACKAGES=(
   # (xdotool), screenshots (xwd from x11-apps), software OpenGL (Mesa)
   xdotool x11-apps libgl1-mesa-dri libglx-mesa0
   # the window tests give their virtual display a window manager, so windows get frames and
-  # stacking as on an operator's desktop (openbox, small), and see it start (xprop, x11-utils)
+  # stacking as on an operator's desktop (openbox, small), see it start and read where it put the
+  # windows (xprop and xwininfo, x11-utils)
   openbox x11-utils
   # sanitizer and fuzzing builds (scripts/sanitize.sh, scripts/fuzz.sh): clang with its sanitizer
   # and libFuzzer runtimes

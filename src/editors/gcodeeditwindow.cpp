@@ -35,7 +35,6 @@
 GCodeEditWindow::GCodeEditWindow(QWidget *parent) : TextEditorWindow(parent)
 {
     setObjectName(QStringLiteral("GCodeEditWindow"));
-    setWindowTitle(tr("GCode Editor"));
     resize(624, 528);
     auto *central = new QWidget(this);
     central->setObjectName(QStringLiteral("centralwidget"));
@@ -48,32 +47,33 @@ GCodeEditWindow::GCodeEditWindow(QWidget *parent) : TextEditorWindow(parent)
     m_highlighter = new GCodeEditorHighlighter(m_edit->document());
 
     menuBar()->setObjectName(QStringLiteral("menubar"));
-    QMenu *file = menuBar()->addMenu(tr("File"));
+    QMenu *file = menuBar()->addMenu(QString());
     file->setObjectName(QStringLiteral("menuFile"));
-    QAction *newAction = addMenuAction(file, "actionNew", tr("New"), QStringLiteral("Ctrl+N"), true);
-    QAction *open = addMenuAction(file, "actionOpen", tr("Open"), QStringLiteral("Ctrl+O"), true);
+    QAction *newAction = addMenuAction(file, "actionNew", QStringLiteral("Ctrl+N"), true);
+    QAction *open = addMenuAction(file, "actionOpen", QStringLiteral("Ctrl+O"), true);
     file->addSeparator();
-    m_save = addMenuAction(file, "actionSave", tr("Save"), QStringLiteral("Ctrl+S"), false);
-    m_saveAs = addMenuAction(file, "actionSave_As", tr("Save As..."), QStringLiteral("Ctrl+Shift+S"), false);
+    m_save = addMenuAction(file, "actionSave", QStringLiteral("Ctrl+S"), false);
+    m_saveAs = addMenuAction(file, "actionSave_As", QStringLiteral("Ctrl+Shift+S"), false);
     file->addSeparator();
-    QAction *close = addMenuAction(file, "actionClose", tr("Close"), QString(), true);
-    QMenu *edit = menuBar()->addMenu(tr("Edit"));
+    QAction *close = addMenuAction(file, "actionClose", QString(), true);
+    QMenu *edit = menuBar()->addMenu(QString());
     edit->setObjectName(QStringLiteral("menuEdit"));
-    m_undo = addMenuAction(edit, "actionUndo", tr("Undo"), QStringLiteral("Ctrl+Z"), false);
-    m_redo = addMenuAction(edit, "actionRedo", tr("Redo"), QStringLiteral("Ctrl+Y"), false);
+    m_undo = addMenuAction(edit, "actionUndo", QStringLiteral("Ctrl+Z"), false);
+    m_redo = addMenuAction(edit, "actionRedo", QStringLiteral("Ctrl+Y"), false);
     edit->addSeparator();
-    m_cut = addMenuAction(edit, "actionCut", tr("Cut"), QStringLiteral("Ctrl+X"), false);
-    m_copy = addMenuAction(edit, "actionCopy", tr("Copy"), QStringLiteral("Ctrl+C"), false);
-    m_paste = addMenuAction(edit, "actionPaste", tr("Paste"), QStringLiteral("Ctrl+V"), true);
-    m_delete = addMenuAction(edit, "actionDelete", tr("Delete"), QStringLiteral("Del"), false);
+    m_cut = addMenuAction(edit, "actionCut", QStringLiteral("Ctrl+X"), false);
+    m_copy = addMenuAction(edit, "actionCopy", QStringLiteral("Ctrl+C"), false);
+    m_paste = addMenuAction(edit, "actionPaste", QStringLiteral("Ctrl+V"), true);
+    m_delete = addMenuAction(edit, "actionDelete", QStringLiteral("Del"), false);
     edit->addSeparator();
-    m_selectAll = addMenuAction(edit, "actionSelect_All", tr("Select All"), QStringLiteral("Ctrl+A"), true);
-    m_find = addMenuAction(edit, "actionFind", tr("Find"), QStringLiteral("Ctrl+F"), false);
-    QMenu *config = menuBar()->addMenu(tr("Configuration"));
+    m_selectAll = addMenuAction(edit, "actionSelect_All", QStringLiteral("Ctrl+A"), true);
+    m_find = addMenuAction(edit, "actionFind", QStringLiteral("Ctrl+F"), false);
+    QMenu *config = menuBar()->addMenu(QString());
     config->setObjectName(QStringLiteral("menuConfiguratuib"));
-    m_lineNumbers = addMenuAction(config, "actionLine_numbers", tr("Line numbers"), QString(), true);
+    m_lineNumbers = addMenuAction(config, "actionLine_numbers", QString(), true);
     m_lineNumbers->setCheckable(true);
-    QAction *font = addMenuAction(config, "actionFont", tr("Font"), QString(), true);
+    QAction *font = addMenuAction(config, "actionFont", QString(), true);
+    retranslate();
 
     connect(newAction, &QAction::triggered, this, &GCodeEditWindow::newFile_SLOT);
     connect(open, &QAction::triggered, this, qOverload<>(&GCodeEditWindow::openGCodeFile_SLOT));
@@ -144,10 +144,9 @@ GCodeEditWindow::GCodeEditWindow(QWidget *parent) : TextEditorWindow(parent)
     };
 }
 
-QAction *GCodeEditWindow::addMenuAction(QMenu *menu, const char *name, const QString &text, const QString &shortcut,
-                                        bool enabled)
+QAction *GCodeEditWindow::addMenuAction(QMenu *menu, const char *name, const QString &shortcut, bool enabled)
 {
-    auto *action = new QAction(text, this);
+    auto *action = new QAction(this);
     action->setObjectName(QLatin1String(name));
     if (!shortcut.isEmpty())
         action->setShortcut(QKeySequence(shortcut));
@@ -195,7 +194,51 @@ bool GCodeEditWindow::maybeSave()
 
 void GCodeEditWindow::setTitleFor(const QString &path)
 {
-    setWindowTitle(QFileInfo(path).fileName() + QStringLiteral(" - ") + tr("GCode Editor"));
+    setWindowTitle(path.isEmpty() ? tr("GCode Editor")
+                                  : QFileInfo(path).fileName() + QStringLiteral(" - ") + tr("GCode Editor"));
+}
+
+void GCodeEditWindow::retranslate()
+{
+    // The editor is kept for the whole run: made in one language, it shows the one chosen since.
+    setTitleFor(m_path);
+    const struct
+    {
+        const char *name;
+        const char *text;
+    } texts[] = {
+            {"menuFile", QT_TR_NOOP("File")},
+            {"actionNew", QT_TR_NOOP("New")},
+            {"actionOpen", QT_TR_NOOP("Open")},
+            {"actionSave", QT_TR_NOOP("Save")},
+            {"actionSave_As", QT_TR_NOOP("Save As...")},
+            {"actionClose", QT_TR_NOOP("Close")},
+            {"menuEdit", QT_TR_NOOP("Edit")},
+            {"actionUndo", QT_TR_NOOP("Undo")},
+            {"actionRedo", QT_TR_NOOP("Redo")},
+            {"actionCut", QT_TR_NOOP("Cut")},
+            {"actionCopy", QT_TR_NOOP("Copy")},
+            {"actionPaste", QT_TR_NOOP("Paste")},
+            {"actionDelete", QT_TR_NOOP("Delete")},
+            {"actionSelect_All", QT_TR_NOOP("Select All")},
+            {"actionFind", QT_TR_NOOP("Find")},
+            {"menuConfiguratuib", QT_TR_NOOP("Configuration")},
+            {"actionLine_numbers", QT_TR_NOOP("Line numbers")},
+            {"actionFont", QT_TR_NOOP("Font")},
+    };
+    for (const auto &t : texts) {
+        if (auto *menu = menuBar()->findChild<QMenu *>(QLatin1String(t.name)))
+            menu->setTitle(tr(t.text));
+        else if (QAction *action = menuAction(QLatin1String(t.name)))
+            action->setText(tr(t.text));
+    }
+}
+
+void GCodeEditWindow::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    TextEditorWindow::changeEvent(event);
 }
 
 void GCodeEditWindow::openGCodeFile_SLOT()
@@ -515,7 +558,7 @@ void GCodeEditWindow::cancelLoad()
         m_edit->document()->setUndoRedoEnabled(true);
         m_untouchedChanges.clear();
         m_path.clear();
-        setWindowTitle(tr("GCode Editor"));
+        setTitleFor(m_path);
         m_find->setEnabled(false);
         m_saveAs->setEnabled(false);
         m_save->setEnabled(false);
@@ -643,7 +686,7 @@ void GCodeEditWindow::closeEvent(QCloseEvent *event)
         emptyEditor();
         m_untouchedChanges.clear();
         m_path.clear();
-        setWindowTitle(tr("GCode Editor"));
+        setTitleFor(m_path);
         event->accept();
         TextEditorWindow::closeEvent(event);
     } else {

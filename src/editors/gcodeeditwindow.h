@@ -67,6 +67,7 @@ public Q_SLOTS:
     void changeFont_SLOT();
 
 protected:
+    void changeEvent(QEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -83,9 +84,12 @@ private:
     void finishLoad();
     // Stops a load under way; what it put into the editor goes.
     void cancelLoad();
-    QAction *addMenuAction(QMenu *menu, const char *name, const QString &text, const QString &shortcut, bool enabled);
+    QAction *addMenuAction(QMenu *menu, const char *name, const QString &shortcut, bool enabled);
+    // The title and the menus' texts in the language in force.
+    void retranslate();
     bool maybeSave();
     void trackChanges();
+    // The editor's title for the file it holds (none: the plain title).
     void setTitleFor(const QString &path);
     QString settingsGroup() const;
     void loadSettings();

@@ -1,6 +1,7 @@
 #include "editors/searchdialog.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -13,44 +14,45 @@ SearchDialog::SearchDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("SearchDialog"));
     resize(517, 135);
-    setWindowTitle(tr("Search"));
     auto *grid = new QGridLayout(this);
     grid->setObjectName(QStringLiteral("gridLayout_2"));
     const auto named = [](QWidget *w, const char *name) {
         w->setObjectName(QLatin1String(name));
         return w;
     };
-    auto *findLbl = new QLabel(tr("Find:"));
+    auto *findLbl = m_findLabel = new QLabel;
     findLbl->setObjectName(QStringLiteral("findLbl"));
     findLineEdit = new QLineEdit;
     named(findLineEdit, "findLineEdit");
-    findNextBtn = new QPushButton(tr("Find Next"));
+    findNextBtn = new QPushButton;
     named(findNextBtn, "findNextBtn");
-    findAllBtn = new QPushButton(tr("Find All"));
+    findAllBtn = new QPushButton;
     named(findAllBtn, "findAllBtn");
-    auto *replaceLbl = new QLabel(tr("Replace with:"));
+    auto *replaceLbl = m_replaceLabel = new QLabel;
     replaceLbl->setObjectName(QStringLiteral("replaceLbl"));
     replaceLineEdit = new QLineEdit;
     named(replaceLineEdit, "replaceLineEdit");
-    replaceNextBtn = new QPushButton(tr("Replace Next"));
+    replaceNextBtn = new QPushButton;
     named(replaceNextBtn, "replaceNextBtn");
-    replaceAllBtn = new QPushButton(tr("Replace All"));
+    replaceAllBtn = new QPushButton;
     named(replaceAllBtn, "replaceAllBtn");
-    caseSensitiveCB = new QCheckBox(tr("Case Sensitive"));
+    caseSensitiveCB = new QCheckBox;
     named(caseSensitiveCB, "caseSensitiveCB");
-    auto *group = new QGroupBox(tr("Direction"));
+    auto *group = m_direction = new QGroupBox;
     group->setObjectName(QStringLiteral("groupBox"));
     auto *directions = new QHBoxLayout(group);
     directions->setObjectName(QStringLiteral("horizontalLayout"));
-    forwardRadio = new QRadioButton(tr("Forward"));
+    forwardRadio = new QRadioButton;
     named(forwardRadio, "forwardRadio");
-    backwardRadio = new QRadioButton(tr("Backward"));
+    backwardRadio = new QRadioButton;
     named(backwardRadio, "backwardRadio");
     forwardRadio->setChecked(true);
     directions->addWidget(forwardRadio);
     directions->addWidget(backwardRadio);
-    cancelBtn = new QPushButton(tr("Cancel"));
+    cancelBtn = new QPushButton;
     named(cancelBtn, "cancelBtn");
+
+    retranslate();
 
     grid->addWidget(findLbl, 0, 0);
     grid->addWidget(findLineEdit, 0, 1);
@@ -86,4 +88,27 @@ SearchDialog::SearchDialog(QWidget *parent) : QDialog(parent)
     connect(replaceNextBtn, &QPushButton::clicked, this, [replace] { replace(false); });
     connect(replaceAllBtn, &QPushButton::clicked, this, [replace] { replace(true); });
     connect(cancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void SearchDialog::retranslate()
+{
+    setWindowTitle(tr("Search"));
+    m_findLabel->setText(tr("Find:"));
+    findNextBtn->setText(tr("Find Next"));
+    findAllBtn->setText(tr("Find All"));
+    m_replaceLabel->setText(tr("Replace with:"));
+    replaceNextBtn->setText(tr("Replace Next"));
+    replaceAllBtn->setText(tr("Replace All"));
+    caseSensitiveCB->setText(tr("Case Sensitive"));
+    m_direction->setTitle(tr("Direction"));
+    forwardRadio->setText(tr("Forward"));
+    backwardRadio->setText(tr("Backward"));
+    cancelBtn->setText(tr("Cancel"));
+}
+
+void SearchDialog::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QDialog::changeEvent(event);
 }

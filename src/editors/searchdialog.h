@@ -3,12 +3,14 @@
 #include <QDialog>
 
 class QCheckBox;
+class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
 // The find and replace dialog of the text editors: gathers the texts and options and announces
-// each button press; the editor window does the searching.
+// each button press; the editor window does the searching. Its texts follow a change of language.
 class SearchDialog : public QDialog
 {
     Q_OBJECT
@@ -29,4 +31,14 @@ public:
 Q_SIGNALS:
     void find_SIG(QString findString, bool upward, bool findAll, bool caseSensitive);
     void replace_SIG(QString findString, QString replaceString, bool upward, bool findAll, bool caseSensitive);
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void retranslate();
+
+    QLabel *m_findLabel = nullptr;
+    QLabel *m_replaceLabel = nullptr;
+    QGroupBox *m_direction = nullptr;
 };

@@ -304,6 +304,11 @@ void MainWindow::retranslateForm()
                                   QT_TR_NOOP("Diagnostic"), QT_TR_NOOP("Language"),      QT_TR_NOOP("Help")};
     for (int i = 0; i < m_menus.size(); ++i)
         m_menus[i]->setTitle(tr(titles[i]));
+    // The menus and windows the window makes beside its form, which live on through a change of
+    // language.
+    retranslatePidMenus();
+    if (m_workOffsets)
+        m_workOffsets->setWindowTitle(tr("Work offsets"));
 }
 
 QAction *MainWindow::action(const QString &objectName) const

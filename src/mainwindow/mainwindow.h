@@ -257,6 +257,8 @@ protected:
 private:
     void buildForm();
     void retranslateForm();
+    // The PID tuning menus' titles and entries in the language in force.
+    void retranslatePidMenus();
     // The central area that holds the operator screen: a scroll area around the screen's host.
     QWidget *createCentralArea();
     // Publishes a value to the operator screen's widgets as a dynamic property.

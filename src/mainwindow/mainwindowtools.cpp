@@ -327,14 +327,29 @@ void MainWindow::createPidManualTuningMenu(bool build)
         return;
     DeviceDelegat *device = m_engine->getDeviceDelegat();
     const QList<MotionKitDescriptor> kits = device ? device->getMotionKits() : QList<MotionKitDescriptor>();
-    m_pidManualMenu = new QMenu(tr("PID Manual Tuning"), this);
+    m_pidManualMenu = new QMenu(this);
     m_pidManualMenu->setObjectName(QStringLiteral("menuPidManualTuning"));
     for (const MotionKitDescriptor &kit : kits) {
-        QAction *entry = m_pidManualMenu->addAction(tr("MotionKit %1 PID").arg(kit.mkNr));
+        QAction *entry = m_pidManualMenu->addAction(QString());
         entry->setData(QVariant::fromValue(kit));
         connect(entry, &QAction::triggered, this, &MainWindow::actionMKitPidCfgTriggered_SLOT);
     }
     configuration->addMenu(m_pidManualMenu);
+    retranslatePidMenus();
+}
+
+void MainWindow::retranslatePidMenus()
+{
+    if (m_pidManualMenu) {
+        m_pidManualMenu->setTitle(tr("PID Manual Tuning"));
+        for (QAction *entry : m_pidManualMenu->actions())
+            entry->setText(tr("MotionKit %1 PID").arg(entry->data().value<MotionKitDescriptor>().mkNr));
+    }
+    if (m_pidAutoMenu) {
+        m_pidAutoMenu->setTitle(tr("PID Auto-Tuning"));
+        for (QAction *entry : m_pidAutoMenu->actions())
+            entry->setText(tr("Axis %1 PID Auto-Tuning").arg(axisIndexToName(entry->data().toInt())));
+    }
 }
 
 void MainWindow::createPidAutoTuningMenu(bool build)
@@ -348,14 +363,15 @@ void MainWindow::createPidAutoTuningMenu(bool build)
     }
     if (!build)
         return;
-    m_pidAutoMenu = new QMenu(tr("PID Auto-Tuning"), this);
+    m_pidAutoMenu = new QMenu(this);
     m_pidAutoMenu->setObjectName(QStringLiteral("menuPidAutoTuning"));
     for (int axis = 0; axis < 12; ++axis) {
-        QAction *entry = m_pidAutoMenu->addAction(tr("Axis %1 PID Auto-Tuning").arg(axisIndexToName(axis)));
+        QAction *entry = m_pidAutoMenu->addAction(QString());
         entry->setData(axis);
         connect(entry, &QAction::triggered, this, &MainWindow::actionAxisPidAutoTuningTriggered_SLOT);
     }
     configuration->addMenu(m_pidAutoMenu);
+    retranslatePidMenus();
 }
 
 MKitPidConfigWindow *MainWindow::motionKitPidWindow() const

@@ -9,7 +9,8 @@ class QVBoxLayout;
 // The window in which the main window gathers the messages it shows without waiting for an
 // answer: one scrolling list of rows (icon, time stamp, bold title, body) instead of one box per
 // message. Stays on top, not modal; its title counts the messages. It only grows: rows are never
-// removed, and once the list is full further messages are dropped.
+// removed, and once the list is full further messages are dropped. It is as wide as its widest
+// message needs, a message's lines at most 80 characters long.
 class MultiMessageBox : public QDialog
 {
     Q_OBJECT

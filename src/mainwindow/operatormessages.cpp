@@ -3,8 +3,12 @@
 #include "mainwindow/dialogslog.h"
 #include "mainwindow/multimessagebox.h"
 
+#include "base/ui/windowfit.h"
+
 #include <QApplication>
+#include <QMainWindow>
 #include <QPointer>
+#include <QScreen>
 
 OperatorMessages::OperatorMessages(QWidget *window, QObject *parent) : QObject(parent), m_window(window) { }
 
@@ -33,9 +37,42 @@ MultiMessageBox *OperatorMessages::ensureMessageCollector()
     if (m_collector)
         return m_collector;
     MultiMessageBox *collector = makeCollector();
-    collector->show();
     collector->adjustSize();
+    showCollector(collector);
     return collector;
+}
+
+QRect OperatorMessages::collectorPlace() const
+{
+    // The main window's place, also while it is hidden (a profile being chosen): it comes back
+    // there. Before it was ever shown it has none; then the window the operator has in front.
+    QWidget *owner = m_window;
+    if (owner && !owner->isVisible() && !owner->testAttribute(Qt::WA_WState_Created))
+        owner = nullptr;
+    if (!owner) {
+        QWidget *active = QApplication::activeWindow();
+        if (active && active->isVisible())
+            owner = active;
+    }
+    if (!owner) {
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        return screen ? screen->availableGeometry() : QRect();
+    }
+    QRect area = owner->geometry();
+    // Below the menus: a message over them would hide the File and Configuration menus.
+    if (auto *main = qobject_cast<QMainWindow *>(owner)) {
+        if (QWidget *menus = main->menuWidget())
+            area.setTop(area.top() + menus->height());
+    }
+    return area;
+}
+
+void OperatorMessages::showCollector(MultiMessageBox *collector)
+{
+    // At the top of the window it belongs to, across its middle: a question or a selection the
+    // operator must answer opens over that window's centre, and the messages stay clear of it.
+    windowfit::placeOver(collector, collectorPlace(), Qt::AlignTop | Qt::AlignHCenter);
+    collector->show();
 }
 
 MultiMessageBox *OperatorMessages::makeCollector()
@@ -71,7 +108,7 @@ void OperatorMessages::add(Kind kind, const QString &title, const QString &text,
     // grown at once, it may stay at its first size (a window manager frames and places it from
     // the size it was mapped with, and a resize sent before it manages the window can be lost).
     if (!collector->isVisible())
-        collector->show();
+        showCollector(collector);
 }
 
 void OperatorMessages::infoMB(QString title, QString text)

@@ -9,9 +9,10 @@ class MultiMessageBox;
 // The operator's messages and questions of the main window. Information, warning and error texts
 // go into one message collector window (MultiMessageBox), created on the first message and
 // forgotten when the operator closes it; questions and the connection-error prompt are modal
-// boxes because their callers wait for the answer. While the settings window is open, messages
-// are not shown (the operator is editing the configuration and would be flooded); they still go
-// to the log. After the program's close, too, messages only go to the log: a collector opened
+// boxes because their callers wait for the answer. A new collector opens at the top of the main
+// window, across its middle, no wider than its messages need. While the settings window is open,
+// messages are not shown (the operator is editing the configuration and would be flooded); they
+// still go to the log. After the program's close, too, messages only go to the log: a collector opened
 // then would be a window without a parent that keeps the closed program alive.
 //
 // The main window owns one instance and forwards its own message slots to it; the engine's
@@ -69,6 +70,11 @@ private:
     void add(Kind kind, const QString &title, const QString &text, bool overSettings = false);
     // A new collector, wired, not shown yet.
     MultiMessageBox *makeCollector();
+    // Shows a collector not shown yet, placed over the window it belongs to.
+    void showCollector(MultiMessageBox *collector);
+    // Where the collector opens: the main window's contents below its menus (hidden, the place it
+    // comes back to), else the window in front, else the screen.
+    QRect collectorPlace() const;
     void collectorFinished();
 
     QPointer<QWidget> m_window;

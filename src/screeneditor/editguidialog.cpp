@@ -36,6 +36,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <iterator>
+
 namespace {
 
 EditGuiDialog *theInstance = nullptr;
@@ -84,6 +86,13 @@ const PaletteRow kLayoutRows[] = {
         {"Grid Layout", "Grid Layout", "gridlayout"},
         {"Form Layout", "Form Layout", "formlayout"},
 };
+
+// The main layouts the window offers, in the order of their numbers: text and icon name.
+const char *const kMainLayouts[][2] = {{QT_TRANSLATE_NOOP("EditGuiDialog", "Free Layout"), "freelayout"},
+                                       {QT_TRANSLATE_NOOP("EditGuiDialog", "Horizontal Layout"), "horizontallayout"},
+                                       {QT_TRANSLATE_NOOP("EditGuiDialog", "Vertical Layout"), "verticallayout"},
+                                       {QT_TRANSLATE_NOOP("EditGuiDialog", "Grid Layout"), "gridlayout"},
+                                       {QT_TRANSLATE_NOOP("EditGuiDialog", "Form Layout"), "formlayout"}};
 
 QString iconPath(const char *name, const char *suffix = "")
 {
@@ -149,11 +158,32 @@ EditGuiDialog::EditGuiDialog(QWidget *parent) : QDialog(parent)
     connect(saveAsB, &QPushButton::clicked, this, &EditGuiDialog::saveAsBClicked_SLOT);
     connect(passwordB, &QPushButton::clicked, this, &EditGuiDialog::setPasswordClicked_SLOT);
     connect(onTop, &QCheckBox::stateChanged, this, &EditGuiDialog::onTopCBChanged_SLOT);
-    tree->setHeaderLabels({tr("Name"), tr("Type"), tr("Layout")});
     tree->setSelectionBehavior(QAbstractItemView::SelectRows);
     tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
     setWindowFlags(windowFlags() | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
+    retranslate();
     readSettings();
+}
+
+void EditGuiDialog::retranslate()
+{
+    setWindowTitle(tr("Kestrin™ GUI Editor"));
+    onTop->setText(tr("Window always on top"));
+    passwordB->setText(tr("Set editor password"));
+    lbMainLayoutSel->setText(tr("Main Window Layout:"));
+    for (int i = 0; i < cbMainLayoutSel->count() && i < int(std::size(kMainLayouts)); ++i)
+        cbMainLayoutSel->setItemText(i, tr(kMainLayouts[i][0]));
+    saveB->setText(tr("Save"));
+    saveAsB->setText(tr("Save As..."));
+    tree->setHeaderLabels({tr("Name"), tr("Type"), tr("Layout")});
+}
+
+void EditGuiDialog::changeEvent(QEvent *event)
+{
+    // The program's one window, made before the start's language applies and kept for the run.
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QDialog::changeEvent(event);
 }
 
 EditGuiDialog::~EditGuiDialog()
@@ -172,7 +202,6 @@ void EditGuiDialog::buildForm()
         setObjectName(QStringLiteral("EditGuiDialog"));
     resize(893, 488);
     setAcceptDrops(true);
-    setWindowTitle(tr("Kestrin™ GUI Editor"));
     auto *outer = new QHBoxLayout(this);
     outer->setObjectName(QStringLiteral("horizontalLayout_2"));
     split = new QSplitter(Qt::Horizontal, this);
@@ -186,9 +215,9 @@ void EditGuiDialog::buildForm()
     column->setContentsMargins(0, 0, 0, 0);
     auto *topRow = new QHBoxLayout;
     topRow->setObjectName(QStringLiteral("horizontalLayout_8"));
-    onTop = new QCheckBox(tr("Window always on top"), left);
+    onTop = new QCheckBox(left);
     onTop->setObjectName(QStringLiteral("onTop"));
-    passwordB = new QPushButton(tr("Set editor password"), left);
+    passwordB = new QPushButton(left);
     passwordB->setObjectName(QStringLiteral("passwordB"));
     passwordB->setAutoDefault(false);
     topRow->addWidget(onTop);
@@ -199,17 +228,12 @@ void EditGuiDialog::buildForm()
     layoutRow->setObjectName(QStringLiteral("mainLayoutSelLayout"));
     const QMargins m = layoutRow->contentsMargins();
     layoutRow->setContentsMargins(m.left(), 0, m.right(), 0);
-    lbMainLayoutSel = new QLabel(tr("Main Window Layout:"), left);
+    lbMainLayoutSel = new QLabel(left);
     lbMainLayoutSel->setObjectName(QStringLiteral("lbMainLayoutSel"));
     cbMainLayoutSel = new QComboBox(left);
     cbMainLayoutSel->setObjectName(QStringLiteral("cbMainLayoutSel"));
-    const char *const kinds[][2] = {{QT_TR_NOOP("Free Layout"), "freelayout"},
-                                    {QT_TR_NOOP("Horizontal Layout"), "horizontallayout"},
-                                    {QT_TR_NOOP("Vertical Layout"), "verticallayout"},
-                                    {QT_TR_NOOP("Grid Layout"), "gridlayout"},
-                                    {QT_TR_NOOP("Form Layout"), "formlayout"}};
-    for (const auto &k : kinds)
-        cbMainLayoutSel->addItem(QIcon(iconPath(k[1], "@2x")), tr(k[0]));
+    for (const auto &k : kMainLayouts)
+        cbMainLayoutSel->addItem(QIcon(iconPath(k[1], "@2x")), QString());
     layoutRow->addWidget(lbMainLayoutSel, 1);
     layoutRow->addWidget(cbMainLayoutSel, 3);
     column->addLayout(layoutRow);
@@ -243,9 +267,9 @@ void EditGuiDialog::buildForm()
     saveRow->setObjectName(QStringLiteral("horizontalLayout"));
     const QMargins sm = saveRow->contentsMargins();
     saveRow->setContentsMargins(sm.left(), 0, sm.right(), sm.bottom());
-    saveB = new QPushButton(tr("Save"), left);
+    saveB = new QPushButton(left);
     saveB->setObjectName(QStringLiteral("saveB"));
-    saveAsB = new QPushButton(tr("Save As..."), left);
+    saveAsB = new QPushButton(left);
     saveAsB->setObjectName(QStringLiteral("saveAsB"));
     // Return in a field of the property table commits that field; as the window's default button
     // Save would also write the screen file, unasked, with every edit made so far.

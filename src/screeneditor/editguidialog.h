@@ -95,6 +95,7 @@ public Q_SLOTS:
     void reject() override;
 
 protected:
+    void changeEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
@@ -105,6 +106,9 @@ protected:
 
 private:
     void buildForm();
+    // The window's texts in the language in force (the palette's captions name widget types and
+    // stay as they are).
+    void retranslate();
     void replaceTable();
     EditGuiWidgetBase *entryAt(QPoint windowPos) const;
 

@@ -4,6 +4,7 @@
 #include "engine/engine.h"
 #include "keys/keycontrolpages.h"
 #include "settings/axespage.h"
+#include "settings/controllernotice.h"
 #include "settings/frosropage.h"
 #include "settings/generalpage.h"
 #include "settings/homeorderpage.h"
@@ -19,8 +20,12 @@
 #include "base/ui/windowfit.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QScrollArea>
 #include <QStyle>
@@ -67,22 +72,92 @@ ConfigWindow::ConfigWindow(QWidget *parent, Engine *engine)
 
 namespace {
 
-QLabel *controllerNotice()
+// The page notice; with what the page that went held unconfirmed, which was not taken.
+QLabel *controllerNotice(const QStringList &notTaken = {})
 {
-    auto *notice = new QLabel(ConfigWindow::controllerNoticeText());
-    notice->setObjectName(QStringLiteral("controllerSettingsNotice"));
-    notice->setWordWrap(true);
-    notice->setAlignment(Qt::AlignCenter);
-    notice->setMargin(24);
-    return notice;
+    QString text = controllernotice::pageText();
+    if (!notTaken.isEmpty())
+        text += QStringLiteral("\n\n")
+                + ConfigWindow::tr(
+                          "Typed but not yet confirmed when the controller was disconnected, and not taken: %1")
+                          .arg(notTaken.join(QStringLiteral("; ")));
+    return controllernotice::make(text, "controllerSettingsNotice");
+}
+
+bool layoutHolds(QLayoutItem *item, const QWidget *w)
+{
+    if (!item)
+        return false;
+    if (item->widget())
+        return item->widget() == w || item->widget()->isAncestorOf(w);
+    if (const QLayout *layout = item->layout()) {
+        for (int i = 0; i < layout->count(); ++i) {
+            if (layoutHolds(layout->itemAt(i), w))
+                return true;
+        }
+    }
+    return false;
+}
+
+// The caption of a field: the label of its row in a form or a grid of one of its parents.
+QString captionOf(const QWidget *field)
+{
+    for (const QWidget *p = field->parentWidget(); p; p = p->parentWidget()) {
+        for (const QFormLayout *form : p->findChildren<QFormLayout *>()) {
+            for (int r = 0; r < form->rowCount(); ++r) {
+                if (!layoutHolds(form->itemAt(r, QFormLayout::FieldRole), field))
+                    continue;
+                QLayoutItem *label = form->itemAt(r, QFormLayout::LabelRole);
+                if (const auto *l = label ? qobject_cast<const QLabel *>(label->widget()) : nullptr)
+                    return l->text();
+            }
+        }
+        for (const QGridLayout *grid : p->findChildren<QGridLayout *>()) {
+            for (int i = 0; i < grid->count(); ++i) {
+                if (!layoutHolds(grid->itemAt(i), field))
+                    continue;
+                int row = 0, column = 0, rows = 0, columns = 0;
+                grid->getItemPosition(i, &row, &column, &rows, &columns);
+                QLayoutItem *label = column > 0 ? grid->itemAtPosition(row, 0) : nullptr;
+                if (const auto *l = label ? qobject_cast<const QLabel *>(label->widget()) : nullptr)
+                    return l->text();
+            }
+        }
+    }
+    return QString();
+}
+
+// The fields of a page that go with it holding text the operator typed and has not confirmed (nor
+// had refused): "X > Soft limit plus: 250", the tabs inside the page first. Their ends of editing
+// are silenced: the page goes with a controller no longer there, and an edit sent now would be lost
+// at the next connection's read all the same.
+QStringList unconfirmedEdits(QWidget *page)
+{
+    QStringList edits;
+    for (QLineEdit *edit : page->findChildren<QLineEdit *>()) {
+        if (!edit->isModified() || edit->isReadOnly() || qobject_cast<QComboBox *>(edit->parentWidget()))
+            continue;
+        edit->blockSignals(true);
+        QStringList where;
+        for (QWidget *p = edit; p && p != page; p = p->parentWidget()) {
+            auto *tabs = qobject_cast<QTabWidget *>(p->parentWidget() ? p->parentWidget()->parentWidget() : nullptr);
+            if (tabs && tabs->indexOf(p) >= 0)
+                where.prepend(tabs->tabText(tabs->indexOf(p)));
+        }
+        const QString caption = captionOf(edit);
+        if (!caption.isEmpty())
+            where << caption;
+        edits << (where.isEmpty() ? edit->text()
+                                  : where.join(QStringLiteral(" > ")) + QStringLiteral(": ") + edit->text());
+    }
+    return edits;
 }
 
 } // namespace
 
 QString ConfigWindow::controllerNoticeText()
 {
-    return tr("These settings come from the controller: they are shown, and can be changed, once a controller is "
-              "connected (Configuration > Device Selection). Until then the profile keeps its own values.");
+    return controllernotice::pageText();
 }
 
 void ConfigWindow::addControllerPage(const QString &title, std::function<QWidget *()> make)
@@ -101,7 +176,9 @@ void ConfigWindow::showControllerPages()
         const bool isNotice = shown && shown->objectName() == QLatin1String("controllerSettingsNotice");
         if (connected != isNotice)
             continue;
-        QWidget *page = connected ? c.make() : controllerNotice();
+        // A value typed on the page that goes and not confirmed is lost with it: the notice says
+        // so, as the edit was not taken.
+        QWidget *page = connected ? c.make() : controllerNotice(shown ? unconfirmedEdits(shown) : QStringList());
         // The page that goes may hold the focus or an open popup: deleted once this notice's
         // handling has ended.
         const int index = int(m_pages.indexOf(shown));

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -19,6 +20,8 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -76,6 +79,17 @@ void GeneralConfigWidget::buildForm()
 
     m_mac = named(new QLineEdit(this), "edDefaultMac");
     m_mac->setInputMask(QLatin1String(kMacMask));
+    // Never narrower than a whole address: the page's column is shared out by stretch, and with
+    // the longer German captions and the narrower window before a connection the field was left
+    // with two of its digits.
+    const QFontMetrics metrics = m_mac->fontMetrics();
+    int digit = 0;
+    for (const QChar c : QStringLiteral("0123456789ABCDEF"))
+        digit = std::max(digit, metrics.horizontalAdvance(c));
+    const int address = 12 * digit + 5 * metrics.horizontalAdvance(QLatin1Char(':'));
+    // The field's own size is that of 17 "x"; the address needs its difference beside it.
+    m_mac->setMinimumWidth(m_mac->sizeHint().width()
+                           + std::max(0, address - 17 * metrics.horizontalAdvance(QLatin1Char('x'))));
     auto *macRow = new QHBoxLayout;
     macRow->addWidget(m_mac, 3);
     macRow->addWidget(named(new QPushButton(tr("Current"), this), "currMac"), 1);

@@ -4,6 +4,7 @@
 #include "device/ui/iosignalcfgwidget.h"
 #include "engine/engine.h"
 #include "machine/iofunction.h"
+#include "settings/controllernotice.h"
 #include "settings/pagewidgets.h"
 #include "settings/settingslog.h"
 #include "settings/settingsnumber.h"
@@ -132,7 +133,9 @@ void MPGConfigWidget::buildForm()
     tab("tabMPGEncoder", tr("MPG encoder"), "gbMPGEncoderCfg", tr("MPG Encoder Configuration"), {"MPGEncoderInputCfg"});
     m_ioTabs->setCurrentIndex(0);
     m_encoder = findChild<IOSignalCfgWidget *>(QStringLiteral("MPGEncoderInputCfg"));
+    // The inputs' pins come with a controller.
     layout->addWidget(m_ioTabs, 1);
+    controllernotice::addPinsNotice(layout, layout->indexOf(m_ioTabs), engine()->getDeviceDelegat(), {m_ioTabs});
 }
 
 void MPGConfigWidget::setupWidget(DeviceDelegat *device)

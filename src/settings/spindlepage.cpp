@@ -4,6 +4,7 @@
 #include "device/ui/iosignalcfgwidget.h"
 #include "engine/engine.h"
 #include "machine/iofunction.h"
+#include "settings/controllernotice.h"
 #include "settings/enginestatewidgets.h"
 #include "settings/pagewidgets.h"
 #include "settings/settingslog.h"
@@ -106,6 +107,8 @@ void SpindleConfigWidget::buildForm()
     for (const char *name : {"floodOutCfg", "mistOutCfg"})
         coolantIOLayout->addWidget(named(new IOSignalCfgWidget(coolantIO), name));
     column->addWidget(coolantIO);
+    // The pins of the spindle's and the coolant's signals come with a controller.
+    controllernotice::addPinsNotice(column, column->indexOf(spindleIO), device(), {spindleIO, coolantIO});
 
     auto *params = group("gbSpindleParams", tr("Spindle Parameters"));
     auto *grid = new QGridLayout(params);

@@ -168,7 +168,6 @@ void ThcIOSignalCfgWidget::setIOFunction(IOFunctionId function)
     const std::shared_ptr<const Descriptor> owner = getThcControllerDescriptor();
     if (!owner)
         return;
-    // The editor keeps the address of the list: it lives as long as the editor.
     m_moduleTypes = allowedModuleTypes();
     setupWidget(m_engine->getDeviceDelegat(), IOSignalDescriptor(function, 0, owner), isLowActiveConfigurable(),
                 &m_moduleTypes);

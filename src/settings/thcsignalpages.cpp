@@ -3,6 +3,7 @@
 #include "device/ui/iosignalcfgwidget.h"
 #include "machine/iosignaldescriptor.h"
 #include "settings/configvalueeditors.h"
+#include "settings/controllernotice.h"
 #include "thc/torchon.h"
 #include "thc/torchvoltagecontroller.h"
 
@@ -172,6 +173,12 @@ ThcConfigSignalsWidget::ThcConfigSignalsWidget(QWidget *parent, Engine *engine)
          {static_cast<QWidget *>(f.up), static_cast<QWidget *>(f.down), static_cast<QWidget *>(f.torchOnDig),
           static_cast<QWidget *>(f.analogVoltage), static_cast<QWidget *>(f.groupBox)})
         f.verticalLayout->addWidget(w);
+    // The signals' pins come with a controller (the potentiometer's scaling beside them is the
+    // profile's and stays).
+    controllernotice::addPinsNotice(f.verticalLayout, 0, getDeviceDelegat(),
+                                    {f.up, f.down, f.torchOnDig, f.analogVoltage,
+                                     f.widget_5->findChild<IOSignalCfgWidget *>(QStringLiteral("potentiometer")),
+                                     f.widget_5->findChild<IOSignalCfgWidget *>(QStringLiteral("potentiometerOn"))});
 
     f.up->setIOFunction(iofnThcUp);
     f.down->setIOFunction(iofnThcDown);

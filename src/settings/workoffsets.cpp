@@ -6,6 +6,7 @@
 #include "settings/kitunits.h"
 #include "settings/settingsnumber.h"
 
+#include <QEvent>
 #include <QFormLayout>
 #include <QFrame>
 #include <QGroupBox>
@@ -45,7 +46,7 @@ OffsetsConfigWidget::OffsetsConfigWidget(QWidget *parent, Engine *engine)
     scroll->setWidget(contents);
     outer->addWidget(scroll);
 
-    auto *group = new QGroupBox(tr("Offset Coords"), contents);
+    auto *group = m_group = new QGroupBox(contents);
     group->setObjectName(QStringLiteral("gbOffsetCoords"));
     auto *groupLayout = new QHBoxLayout(group);
     groupLayout->setObjectName(QStringLiteral("horizontalLayout_8"));
@@ -54,7 +55,7 @@ OffsetsConfigWidget::OffsetsConfigWidget(QWidget *parent, Engine *engine)
     form->setHorizontalSpacing(6);
     form->setVerticalSpacing(3);
     groupLayout->addLayout(form);
-    auto *zeroAll = new QPushButton(tr("ZeroAll axes"), group);
+    auto *zeroAll = m_zeroAll = new QPushButton(group);
     zeroAll->setObjectName(QStringLiteral("zeroAllAxesButton"));
     zeroAll->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     groupLayout->addWidget(zeroAll);
@@ -65,14 +66,14 @@ OffsetsConfigWidget::OffsetsConfigWidget(QWidget *parent, Engine *engine)
         const QString letter = QLatin1String(letters[a]);
         m_edits[a] = new QLineEdit(group);
         m_edits[a]->setObjectName(QStringLiteral("edOffset") + letter);
-        auto *zero = new QPushButton(tr("Zero %1 axis").arg(letter), group);
+        auto *zero = m_zero[a] = new QPushButton(group);
         zero->setObjectName(QStringLiteral("zero") + letter);
         connect(zero, &QPushButton::clicked, this, [this, a] { zeroAxisButtonClicked_SLOT(a); });
         auto *row = new QHBoxLayout;
         row->setObjectName(QStringLiteral("horizontalLayout_%1").arg(a + 2));
         row->addWidget(m_edits[a]);
         row->addWidget(zero);
-        auto *label = new QLabel(tr("axis %1").arg(letter), group);
+        auto *label = m_axisLabels[a] = new QLabel(group);
         label->setObjectName(QLatin1String(labelNames[a]));
         form->addRow(label, row);
         connect(m_edits[a], &QLineEdit::editingFinished, this, [this] { checkEdits(); });
@@ -81,7 +82,7 @@ OffsetsConfigWidget::OffsetsConfigWidget(QWidget *parent, Engine *engine)
     auto *applyRow = new QHBoxLayout;
     applyRow->setObjectName(QStringLiteral("horizontalLayout_9"));
     applyRow->setContentsMargins(0, 0, 0, 0);
-    auto *apply = new QPushButton(tr("Apply offset"), contents);
+    auto *apply = m_apply = new QPushButton(contents);
     apply->setObjectName(QStringLiteral("workOffsetApplyButton"));
     applyRow->addStretch(1);
     applyRow->addWidget(apply, 1);
@@ -94,7 +95,7 @@ OffsetsConfigWidget::OffsetsConfigWidget(QWidget *parent, Engine *engine)
     column->addWidget(line, 1);
     auto *tableArea = new QVBoxLayout;
     tableArea->setObjectName(QStringLiteral("verticalLayout"));
-    m_actual = new QLabel(tr("Actual offset base:"), contents);
+    m_actual = new QLabel(contents);
     m_actual->setObjectName(QStringLiteral("actBaseL"));
     m_table = new QTableWidget(contents);
     m_table->setObjectName(QStringLiteral("tableWidget"));
@@ -120,8 +121,7 @@ OffsetsConfigWidget::OffsetsConfigWidget(QWidget *parent, Engine *engine)
     connect(m_table, &QTableWidget::cellChanged, this, &OffsetsConfigWidget::cellChanged_SLOT, Qt::UniqueConnection);
     setupTable();
     profileChanged_SLOT();
-    if (params)
-        offsetBaseNrChanged_SLOT(params->getWorkOffsetNr());
+    retranslate();
 }
 
 OffsetsConfigWidget::~OffsetsConfigWidget()
@@ -203,7 +203,32 @@ void OffsetsConfigWidget::offsetNameChanged_SLOT(int base, const QString &name)
 
 void OffsetsConfigWidget::offsetBaseNrChanged_SLOT(int base)
 {
-    m_actual->setText(tr("Actual offset base: %1").arg(base));
+    m_base = base;
+    m_actual->setText(m_base > 0 ? tr("Actual offset base: %1").arg(m_base) : tr("Actual offset base:"));
+}
+
+void OffsetsConfigWidget::retranslate()
+{
+    static const char *const letters[] = {"X", "Y", "Z", "A", "B", "C"};
+    m_group->setTitle(tr("Offset Coords"));
+    m_zeroAll->setText(tr("ZeroAll axes"));
+    for (int a = 0; a < 6; ++a) {
+        m_zero[a]->setText(tr("Zero %1 axis").arg(QLatin1String(letters[a])));
+        m_axisLabels[a]->setText(tr("axis %1").arg(QLatin1String(letters[a])));
+    }
+    m_apply->setText(tr("Apply offset"));
+    if (QTableWidgetItem *name = m_table->horizontalHeaderItem(0))
+        name->setText(tr("Name"));
+    Params *params = m_engine->getParams();
+    offsetBaseNrChanged_SLOT(params ? params->getWorkOffsetNr() : m_base);
+}
+
+void OffsetsConfigWidget::changeEvent(QEvent *event)
+{
+    // Made by the main window before the start's language applies, and kept for the whole run.
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
 }
 
 void OffsetsConfigWidget::profileChanged_SLOT()

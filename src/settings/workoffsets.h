@@ -6,15 +6,18 @@
 #include <QWidget>
 
 class Engine;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QTableWidget;
 class QTableWidgetItem;
 
 // The work coordinate systems: the active system's offsets with "apply" and the zero buttons,
 // and a table of the nine bases G54 to G59.3 with their names. Everything lives in the parameter
 // store; the window shows what the store announces. Edits are taken only in E-stop or Idle (a
-// warning otherwise). Values of an angular axis are shown in degrees.
+// warning otherwise). Values of an angular axis are shown in degrees. Its texts follow a change of
+// language.
 class OffsetsConfigWidget : public QWidget
 {
     Q_OBJECT
@@ -23,6 +26,9 @@ public:
     ~OffsetsConfigWidget() override;
 
     QTableWidget *table() const { return m_table; }
+
+protected:
+    void changeEvent(QEvent *event) override;
 
 private Q_SLOTS:
     void workOffsetChanged_SLOT(const Vector6 &offset);
@@ -43,10 +49,18 @@ private:
     void setupTable();
     void showAll();
     void fitColumns();
+    void retranslate();
 
     Engine *m_engine;
     QLineEdit *m_edits[6];
+    QGroupBox *m_group;
+    QPushButton *m_zeroAll;
+    QPushButton *m_zero[6];
+    QLabel *m_axisLabels[6];
+    QPushButton *m_apply;
     QLabel *m_actual;
+    // The active base last announced (0 before any).
+    int m_base = 0;
     QTableWidget *m_table;
     QList<QTableWidgetItem *> m_items;
 };

@@ -59,6 +59,7 @@ public:
         // waiting are looked at on this timer too, so the last word about a frame is never missed.
         m_timer.setInterval(kCheckIntervalMs);
         connect(&m_timer, &QTimer::timeout, this, [this] {
+            ++m_tick;
             for (auto it = m_waitingForFrame.begin(); it != m_waitingForFrame.end();) {
                 if (!it.value().window || it.value().since.hasExpired(kWaitForFrameMs))
                     it = m_waitingForFrame.erase(it);
@@ -79,6 +80,12 @@ public:
         case QEvent::Show:
             if (isGuardedWindow(watched))
                 shown(static_cast<QWidget *>(watched));
+            break;
+        case QEvent::ShowToParent:
+            // Sent once the window is shown and mapped, before any word of the window system:
+            // the place the program gave it (a dialog places itself while it is shown).
+            if (isGuardedWindow(watched))
+                placed(static_cast<QWidget *>(watched));
             break;
         case QEvent::Paint:
         case QEvent::Move:
@@ -105,6 +112,15 @@ private:
     {
         QPointer<QWidget> window;
         QElapsedTimer since;
+        // Where the window was when it was shown, and the place the program gave it as it was
+        // shown (none: the window system chooses one).
+        QPoint shownAt;
+        QPoint asked;
+        bool placedByProgram = false;
+        // The frame last seen reaching past the available area, and the timer's turn it was seen
+        // at (-1: none seen).
+        QRect outsideFrame;
+        int outsideTick = -1;
     };
 
     void shown(QWidget *w)
@@ -117,30 +133,82 @@ private:
         Waiting waiting;
         waiting.window = w;
         waiting.since.start();
+        waiting.shownAt = w->geometry().topLeft();
         m_waitingForFrame.insert(w, waiting);
         if (!m_timer.isActive())
             m_timer.start();
     }
 
+    void placed(QWidget *w)
+    {
+        const auto it = m_waitingForFrame.find(w);
+        if (it == m_waitingForFrame.end())
+            return;
+        // Moved before it was shown, or by its own show (a dialog centres itself over its parent).
+        it.value().placedByProgram = w->testAttribute(Qt::WA_Moved) || w->geometry().topLeft() != it.value().shownAt;
+        it.value().asked = w->geometry().topLeft();
+    }
+
     // Looked up by address; the window itself only through its guarded pointer, which a window
     // deleted before it was seen framed on the screen has cleared.
+    //
+    // A window is moved only where it stands. While the window manager frames and places a window
+    // the program reports, for a moment, the frame around the place the window was made at, not
+    // the one asked for (its frame reaching past the area's top-left corner); moved into the area
+    // from there, a message or question asked for over the main window ended in the screen's
+    // top-left corner. A window the program placed stands where it was asked to once the window
+    // manager is done: until it is seen there, that place is what the guard looks at, and it is
+    // kept inside the area. Of a window whose place the window system chooses, a frame seen past
+    // the area is taken for the window's place only when the next turn of the timer finds it
+    // unchanged.
     void check(QObject *key)
     {
-        const auto it = m_waitingForFrame.constFind(key);
-        if (it == m_waitingForFrame.constEnd())
+        const auto it = m_waitingForFrame.find(key);
+        if (it == m_waitingForFrame.end())
             return;
         QWidget *w = it.value().window.data();
         if (!w) {
-            m_waitingForFrame.remove(key);
+            m_waitingForFrame.erase(it);
             return;
         }
-        keepOnScreen(w);
-        if ((framed(w) || framelessPlatform()) && availableArea(w).contains(w->frameGeometry()))
-            m_waitingForFrame.remove(key);
+        const QRect area = availableArea(w);
+        const QRect frame = w->frameGeometry();
+        Waiting &waiting = it.value();
+        if (w->isVisible() && waiting.placedByProgram && w->geometry().topLeft() != waiting.asked) {
+            const QMargins margins = frameMargins(w);
+            if (!area.contains(QRect(waiting.asked, w->size()).marginsAdded(margins))) {
+                w->setGeometry(fitted(area.marginsRemoved(margins), waiting.asked, w->size(), w->minimumSize()));
+                waiting.asked = w->geometry().topLeft();
+            }
+            return;
+        }
+        if (w->isVisible() && !area.contains(frame)) {
+            if (waiting.placedByProgram) {
+                // Where it was asked to stand: no moment of the window manager's.
+                keepOnScreen(w);
+                waiting.asked = w->geometry().topLeft();
+                return;
+            }
+            if (waiting.outsideTick < 0 || waiting.outsideFrame != frame) {
+                waiting.outsideFrame = frame;
+                waiting.outsideTick = m_tick;
+                return;
+            }
+            if (waiting.outsideTick == m_tick)
+                return;
+            waiting.outsideTick = -1;
+            keepOnScreen(w);
+            return;
+        }
+        waiting.outsideTick = -1;
+        if (framed(w) || framelessPlatform())
+            m_waitingForFrame.erase(it);
     }
 
     QHash<QObject *, Waiting> m_waitingForFrame;
     QTimer m_timer;
+    // Turns of the timer so far.
+    int m_tick = 0;
 };
 
 } // namespace
@@ -155,15 +223,18 @@ QRect availableArea(const QWidget *w)
 
 QMargins frameMargins(const QWidget *w)
 {
+    // The last frame seen on a window of the program: while none is shown (the main window hidden
+    // while a profile is chosen) the window system's frame is still that one, not an assumed one.
+    static QMargins lastSeen;
     if (w && framed(w))
-        return marginsBetween(w->frameGeometry(), w->geometry());
+        return lastSeen = marginsBetween(w->frameGeometry(), w->geometry());
     for (const QWidget *other : QApplication::topLevelWidgets()) {
         if (other != w && isGuardedWindow(other) && framed(other))
-            return marginsBetween(other->frameGeometry(), other->geometry());
+            return lastSeen = marginsBetween(other->frameGeometry(), other->geometry());
     }
     if (framelessPlatform())
         return QMargins();
-    return kAssumedFrame;
+    return lastSeen.isNull() ? kAssumedFrame : lastSeen;
 }
 
 QRect clientArea(const QWidget *w)
@@ -194,6 +265,33 @@ QRect fitted(const QRect &area, QPoint pos, QSize size, QSize minimum)
 void place(QWidget *w, QPoint pos, QSize size)
 {
     w->setGeometry(fitted(clientArea(w), pos, size, w->minimumSize()));
+}
+
+QRect placeOver(QWidget *w, const QRect &over, Qt::Alignment alignment)
+{
+    // The window with its frame is what stands within `over`: its title bar below a menu, not
+    // over it.
+    const QMargins frame = frameMargins(w);
+    const QSize size = w->size();
+    const QSize outer = size + QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    int x = over.left() + (over.width() - outer.width()) / 2;
+    if (alignment & Qt::AlignLeft)
+        x = over.left();
+    else if (alignment & Qt::AlignRight)
+        x = over.left() + over.width() - outer.width();
+    int y = over.top() + (over.height() - outer.height()) / 2;
+    if (alignment & Qt::AlignTop)
+        y = over.top();
+    else if (alignment & Qt::AlignBottom)
+        y = over.top() + over.height() - outer.height();
+    QScreen *screen = QGuiApplication::screenAt(over.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry().marginsRemoved(frame) : QRect();
+    const QRect target = fitted(area, QPoint(x + frame.left(), y + frame.top()), size, w->minimumSize());
+    // An explicit geometry: the window system is told the place before it maps the window.
+    w->setGeometry(target);
+    return target;
 }
 
 QSize boundedSize(const QWidget *w, QSize wanted)

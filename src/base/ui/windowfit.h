@@ -4,6 +4,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <Qt>
 
 class QTabWidget;
 class QWidget;
@@ -22,7 +23,7 @@ inline constexpr QMargins kAssumedFrame{4, 32, 4, 4};
 // The available area of the screen that holds w (the primary screen for a window not placed yet).
 QRect availableArea(const QWidget *w);
 // The frame around w: its own once the window system has framed it, else the frame of another
-// framed window of the program, else kAssumedFrame.
+// framed window of the program, else the last frame seen on one, else kAssumedFrame.
 QMargins frameMargins(const QWidget *w);
 // The area the contents of w may take: the available area less the frame.
 QRect clientArea(const QWidget *w);
@@ -34,6 +35,12 @@ QRect fitted(const QRect &area, QPoint pos, QSize size, QSize minimum = QSize(0,
 
 // Gives w the contents rectangle fitted(clientArea(w), pos, size, w's minimum size).
 void place(QWidget *w, QPoint pos, QSize size);
+// Places a window not shown yet over the window it belongs to: the window with its frame at
+// `alignment` within `over` (that window's contents rectangle, or a part of it, in screen
+// coordinates), kept inside the available area of the screen that holds `over`. The place counts as the program's own: the
+// window system keeps it rather than choosing one (a window without a parent would otherwise come
+// up wherever the window manager puts new windows). Returns the contents rectangle given.
+QRect placeOver(QWidget *w, const QRect &over, Qt::Alignment alignment);
 // A first size for a window: `wanted`, bounded by the area its contents may take.
 QSize boundedSize(const QWidget *w, QSize wanted);
 // What a tab widget whose pages scroll (each tab a QScrollArea holding its page) needs to show its

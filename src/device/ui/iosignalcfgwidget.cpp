@@ -119,6 +119,22 @@ void IOSignalCfgWidget::setupWidget(DeviceDelegat *device, const IOSignalDescrip
     m_device = device;
     m_signal = signal;
     m_lowActiveAllowed = lowActiveAllowed;
+    m_moduleTypes = moduleTypes ? std::optional<QList<SysModuleType>>(*moduleTypes) : std::nullopt;
+    m_bound = true;
+    // The signal's name also while it has no pins to offer (no controller connected).
+    updateTitle(m_titleWithIndex);
+    bindToDevice();
+}
+
+void IOSignalCfgWidget::bindToDevice()
+{
+    for (const QMetaObject::Connection &c : m_connections)
+        disconnect(c);
+    m_connections.clear();
+    DeviceDelegat *device = m_device;
+    const IOSignalDescriptor &signal = m_signal;
+    const bool lowActiveAllowed = m_lowActiveAllowed;
+    const QList<SysModuleType> *moduleTypes = m_moduleTypes ? &*m_moduleTypes : nullptr;
     m_ports.clear();
     {
         QSignalBlocker bp(m_port), bn(m_pin), bl(m_lowActive);
@@ -136,15 +152,22 @@ void IOSignalCfgWidget::setupWidget(DeviceDelegat *device, const IOSignalDescrip
     m_connections << connect(device, &DeviceDelegat::ioSignalChanged_SIG, this,
                              &IOSignalCfgWidget::ioSignalChanged_SLOT)
                   << connect(device, &DeviceDelegat::ioSignalReset_SIG, this, &IOSignalCfgWidget::ioSignalReset_SLOT);
+    // The ports and the pin come with a connection and go with it: the editor follows both, as
+    // the settings window's controller pages do (queued: the model has its pins by then).
+    m_connections << connect(device, &DeviceDelegat::configurationFinished_SIG, this, &IOSignalCfgWidget::bindToDevice,
+                             Qt::QueuedConnection)
+                  << connect(device, &DeviceDelegat::deviceDisconnected_SIG, this, &IOSignalCfgWidget::bindToDevice,
+                             Qt::QueuedConnection);
 
     const IOSignalInfo info = device->getIOSignal(signal);
     const bool held = !info.isNull();
     m_port->setEnabled(held);
     m_pin->setEnabled(held);
     m_lowActive->setEnabled(held && lowActiveAllowed);
+    // Dark while the signal has no pin to show.
+    m_lamp->setIOSignalDescriptor(signal, device);
     if (!held)
         return;
-    updateTitle(false);
     {
         QSignalBlocker bp(m_port);
         m_port->addItem(tr("Disabled"));
@@ -159,7 +182,6 @@ void IOSignalCfgWidget::setupWidget(DeviceDelegat *device, const IOSignalDescrip
             m_port->addItem(ioPortModuleText(port));
         }
     }
-    m_lamp->setIOSignalDescriptor(signal, device);
     showPin(info.getPin(), info.isInverted());
     fixIndexInput(info);
 }
@@ -186,6 +208,10 @@ void IOSignalCfgWidget::fixIndexInput(const IOSignalInfo &info)
 
 void IOSignalCfgWidget::updateTitle(bool withIndex)
 {
+    m_titleWithIndex = withIndex;
+    // Without a signal the placeholder stays.
+    if (!m_bound || m_signal.functionId == iofnNone)
+        return;
     const QString text = IOFunctionIdString::get(m_signal.functionId);
     m_title->setText(withIndex ? QStringLiteral("%1 [%2]").arg(text).arg(m_signal.index) : text);
 }

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
 class DeviceDelegat;
 class IOSignalInfo;
 class DigitalIOLedWidget;
@@ -26,14 +28,18 @@ QStringList ioPinEntryTexts(const IOPortDescriptor &port, int pinCount);
 
 // The editor of one IO signal's pin: its ports (those matching the signal's kind and direction,
 // of the allowed module types), the pin, the low-active flag and a lamp of the pin's state. Every
-// choice goes to the device model as a request; the editor shows what the model reports.
+// choice goes to the device model as a request; the editor shows what the model reports. The
+// ports come with a controller's connection: without one the editor shows the signal's name and
+// nothing to choose, and it takes the ports at the end of a connection's configuration and lets
+// them go at a disconnection.
 class IOSignalCfgWidget : public QWidget
 {
     Q_OBJECT
 public:
     explicit IOSignalCfgWidget(QWidget *parent = nullptr);
 
-    // Binds the editor to a signal. With moduleTypes null every module's ports are offered.
+    // Binds the editor to a signal. With moduleTypes null every module's ports are offered; the
+    // editor keeps a copy of the list for the connections to come.
     void setupWidget(DeviceDelegat *device, const IOSignalDescriptor &signal, bool lowActiveAllowed,
                      const QList<SysModuleType> *moduleTypes);
 
@@ -58,6 +64,8 @@ private Q_SLOTS:
     void ioSignalReset_SLOT(IOSignalDescriptor sigDesc);
 
 private:
+    // Offers the ports and shows the pin the device model holds for the signal now.
+    void bindToDevice();
     void fillPins(int portPosition);
     // On an output port: the first pin no other signal holds becomes current; false when none is.
     bool selectFirstFreePin();
@@ -70,6 +78,11 @@ private:
     QPointer<DeviceDelegat> m_device;
     IOSignalDescriptor m_signal;
     bool m_lowActiveAllowed = false;
+    // The module types whose ports are offered; none: every module's.
+    std::optional<QList<SysModuleType>> m_moduleTypes;
+    // Bound to a signal; its caption carries the signal's index.
+    bool m_bound = false;
+    bool m_titleWithIndex = false;
     QList<IOPortDescriptor> m_ports;
     QLabel *m_title;
     QComboBox *m_port;

@@ -13,6 +13,7 @@
 #include "mainwindow/multimessagebox.h"
 #include "screen/mainwindowdelegate.h"
 #include "screen/screenmanager.h"
+#include "support/programwindows.h"
 #include "support/testutil.h"
 
 #include <QAction>
@@ -27,7 +28,6 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSet>
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
@@ -91,86 +91,10 @@ void expectFits(QWidget *w, const QString &what)
     w->grab().save(testutil::artefactPath(QStringLiteral("fit-%1-%2.png").arg(screenSizeText(), name)));
 }
 
-// Answers every message box with its No, Cancel, Close, Abort or Ok button, and cancels every
-// other modal dialog (a file chooser, a password), after checking that it fits.
-class BoxCloser : public QObject
-{
-public:
-    BoxCloser()
-    {
-        m_timer.setInterval(20);
-        QObject::connect(&m_timer, &QTimer::timeout, this, [] {
-            QWidget *modal = QApplication::activeModalWidget();
-            for (QWidget *w : QApplication::topLevelWidgets()) {
-                auto *box = qobject_cast<QMessageBox *>(w);
-                if (box && box->isVisible())
-                    modal = box;
-            }
-            auto *dialog = qobject_cast<QDialog *>(modal);
-            if (!dialog || !dialog->isVisible() || dialog->property("fitChecked").toBool())
-                return;
-            dialog->setProperty("fitChecked", true);
-            expectFits(dialog, QStringLiteral("modal ") + QString::fromLatin1(dialog->metaObject()->className())
-                                       + QLatin1Char(' ') + dialog->windowTitle());
-            if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
-                for (QMessageBox::StandardButton b :
-                     {QMessageBox::No, QMessageBox::Cancel, QMessageBox::Close, QMessageBox::Abort, QMessageBox::Ok}) {
-                    if (QAbstractButton *button = box->button(b)) {
-                        button->click();
-                        return;
-                    }
-                }
-            }
-            dialog->reject();
-        });
-        m_timer.start();
-    }
-
-private:
-    QTimer m_timer;
-};
-
-QList<QWidget *> openWindows(const QWidget *except)
-{
-    QList<QWidget *> open;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        const Qt::WindowType type = w->windowType();
-        if (w != except && w->isVisible() && (type == Qt::Window || type == Qt::Dialog || type == Qt::Tool)
-            && !qobject_cast<QMessageBox *>(w))
-            open << w;
-    }
-    return open;
-}
-
-// Checks and closes every window the step opened.
+// Every window a step opens is checked as opened and closed again.
 void checkWhatOpens(MainWindow &main, const QString &what, const std::function<void()> &step)
 {
-    const QList<QWidget *> before = openWindows(&main);
-    step();
-    QTest::qWait(100);
-    for (QWidget *w : openWindows(&main)) {
-        if (before.contains(w))
-            continue;
-        QPointer<QWidget> guarded(w);
-        expectFits(w, what + QLatin1Char(' ') + QString::fromLatin1(w->metaObject()->className()));
-        if (guarded)
-            guarded->close();
-        if (guarded && guarded->isVisible())
-            guarded->hide();
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-void collectEntries(QMenu *menu, QList<QAction *> &out)
-{
-    for (QAction *a : menu->actions()) {
-        if (a->isSeparator())
-            continue;
-        if (a->menu())
-            collectEntries(a->menu(), out);
-        else
-            out << a;
-    }
+    programwindows::checkWhatOpens(main, what, step, [](QWidget *w, const QString &name) { expectFits(w, name); });
 }
 
 QMargins frameOf(const QWidget &w)
@@ -266,44 +190,22 @@ TEST(WindowsFit, EveryWindowOfTheProgramFits)
     qRegisterMetaType<QList<QString>>("QList<QString>");
     MainWindow main(nullptr, rig.engine.get());
     qApp->installEventFilter(&main);
-    main.passwordCheck = [](PasswordType) {
-        return true;
-    };
-    main.programFileChooser = [](const QString &, const QString &, const QString &, QString *) {
-        return QString();
-    };
-    main.pythonPathChooser = [] {
-        return QString();
-    };
-    main.screenManager()->warn = [](const QString &, const QString &) {
-    };
-    main.screenManager()->ask = [](const QString &, const QString &, int) {
-        return int(QMessageBox::No);
-    };
+    programwindows::answerQuietly(main);
     main.show();
     main.setEnabled(true);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
     expectFits(&main, QStringLiteral("main window"));
-    BoxCloser boxes;
+    programwindows::ModalCloser boxes([](QWidget *w, const QString &what) { expectFits(w, what); });
 
     main.createPidManualTuningMenu(true);
     main.createPidAutoTuningMenu(true);
-    // The entries of the menus, as the operator finds them. Left out: the ones that end the
-    // program or the language, and the ones that open no window of their own.
-    const QSet<QString> notAWindow = {QStringLiteral("actionQuit"), QStringLiteral("actionClose_G_code"),
-                                      QStringLiteral("actionStopAllScripts"), QStringLiteral("actionCloseEdit_GUI")};
-    QList<QAction *> entries;
-    for (QMenu *menu : main.menus()) {
-        if (menu->objectName() == QLatin1String("menuLanguage"))
-            continue;
-        collectEntries(menu, entries);
-    }
+    const QList<QAction *> entries = programwindows::windowEntries(main);
     ASSERT_GT(entries.size(), 20);
     int opened = 0;
     for (QAction *entry : entries) {
-        if (notAWindow.contains(entry->objectName()) || !entry->isEnabled())
+        if (!entry->isEnabled())
             continue;
-        const QString what = entry->objectName().isEmpty() ? entry->text() : entry->objectName();
+        const QString what = programwindows::entryName(entry);
         checkWhatOpens(main, what, [&] {
             entry->trigger();
             ++opened;

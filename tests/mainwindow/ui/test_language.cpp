@@ -11,6 +11,7 @@
 #include "device/ui/iosignalcfgwidget.h"
 #include "diagnostics/objectsdebugger.h"
 #include "diagnostics/ui/scopesourcewidgets.h"
+#include "editors/gcodeeditwindow.h"
 #include "engine/acterror.h"
 #include "keys/keycontrolpages.h"
 #include "keys/keyfunction.h"
@@ -23,8 +24,12 @@
 #include "mainwindow/profilestart.h"
 #include "mainwindow/statusbarwidget.h"
 #include "mainwindow/teststatusdialog.h"
+#include "screen/mainwindowdelegate.h"
 #include "screen/screenmanager.h"
+#include "screeneditor/editguiwidgetbase.h"
 #include "settings/configwindow.h"
+#include "settings/workoffsets.h"
+#include "support/programwindows.h"
 #include "support/testutil.h"
 
 #include <QAbstractButton>
@@ -39,7 +44,9 @@
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSettings>
@@ -78,6 +85,16 @@ GermanFile readGermanFile()
         file.english.insert(source);
         file.german.insert(translation);
     }
+    // A word that is English text in one place and German in another ("Index", a German
+    // translation elsewhere too) tells neither language.
+    QSet<QString> sources, translations;
+    for (int i = 0; i < messages.size(); ++i) {
+        const QDomElement message = messages.at(i).toElement();
+        sources.insert(message.firstChildElement(QStringLiteral("source")).text());
+        translations.insert(message.firstChildElement(QStringLiteral("translation")).text());
+    }
+    file.english.subtract(translations);
+    file.german.subtract(sources);
     return file;
 }
 
@@ -102,18 +119,65 @@ QList<QPair<QString, QString>> ioFunctionTranslations()
 }
 
 // Every text a window shows in its own widgets: title, labels, buttons, group boxes, tab titles.
+// The windows it owns (an editor the main window keeps) show theirs apart.
+// The screen editor's palette names widget types as the screen files store them, in English in
+// every language.
+bool inScreenEditorPalette(const QWidget *w)
+{
+    for (const QWidget *p = w; p; p = p->parentWidget()) {
+        if (dynamic_cast<const EditGuiWidgetBase *>(p))
+            return true;
+    }
+    return false;
+}
+
+template<typename T>
+QList<T *> ownWidgets(QWidget *window)
+{
+    QList<T *> own;
+    for (T *w : window->findChildren<T *>()) {
+        if (w->window() == window && !inScreenEditorPalette(w))
+            own << w;
+    }
+    return own;
+}
+
 QStringList shownTexts(QWidget *window)
 {
     QStringList texts{window->windowTitle()};
-    for (QLabel *label : window->findChildren<QLabel *>())
+    for (QLabel *label : ownWidgets<QLabel>(window))
         texts << label->text();
-    for (QAbstractButton *button : window->findChildren<QAbstractButton *>())
+    for (QAbstractButton *button : ownWidgets<QAbstractButton>(window))
         texts << button->text();
-    for (QGroupBox *box : window->findChildren<QGroupBox *>())
+    for (QGroupBox *box : ownWidgets<QGroupBox>(window))
         texts << box->title();
-    for (QTabWidget *tabs : window->findChildren<QTabWidget *>()) {
+    for (QTabWidget *tabs : ownWidgets<QTabWidget>(window)) {
         for (int i = 0; i < tabs->count(); ++i)
             texts << tabs->tabText(i);
+    }
+    texts.removeAll(QString());
+    return texts;
+}
+
+// What a window shows beside its widgets' own texts: the titles and entries of its menu bar's
+// menus and the headers of its tables.
+QStringList menuAndHeaderTexts(QWidget *window)
+{
+    QStringList texts;
+    for (QMenuBar *bar : ownWidgets<QMenuBar>(window)) {
+        for (QAction *top : bar->actions()) {
+            texts << top->text();
+            if (!top->menu())
+                continue;
+            for (QAction *entry : top->menu()->actions())
+                texts << entry->text();
+        }
+    }
+    for (QTableWidget *table : ownWidgets<QTableWidget>(window)) {
+        for (int c = 0; c < table->columnCount(); ++c) {
+            if (QTableWidgetItem *header = table->horizontalHeaderItem(c))
+                texts << header->text();
+        }
     }
     texts.removeAll(QString());
     return texts;
@@ -314,6 +378,108 @@ TEST(OperatorLanguage, EnglishIsAlwaysOfferedAndEveryWindowSwitchesBothWaysAndIs
     r.make();
     EXPECT_EQ(r.window->menus().first()->title(), QStringLiteral("File"));
     EXPECT_TRUE(languageEntry(*r.window, "en")->isChecked());
+    QSettings().remove(QStringLiteral("language"));
+}
+
+// Every window of the program, as the operator opens it from the menus and as the engine's
+// requests open it, shows the chosen language: after a start in German (windows the main window
+// makes before the start language applies among them) and after Language > English. A text that
+// has a translation of its own must never show in the other language's form.
+TEST(OperatorLanguage, EveryWindowShowsTheLanguageOfTheStartAndOfAChange)
+{
+    const GermanFile file = readGermanFile();
+    ASSERT_GT(file.english.size(), 1000) << KESTRIN_GERMAN_TS;
+    EngineRig rig;
+    // Connected to the simulator: the PID tuning menus list its kits, the settings show every page.
+    ASSERT_TRUE(rig.connect());
+    // The start's language, in the settings the rig's engine and window use.
+    QSettings().setValue(QStringLiteral("language"), QStringLiteral("de"));
+    qRegisterMetaType<QList<QString>>("QList<QString>");
+    MainWindow main(nullptr, rig.engine.get());
+    qApp->installEventFilter(&main);
+    programwindows::answerQuietly(main);
+    main.show();
+    main.setEnabled(true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    main.createPidManualTuningMenu(true);
+    main.createPidAutoTuningMenu(true);
+
+    const struct
+    {
+        const char *code;
+        const char *fileMenu;       // the main window's first menu: the language has reached the windows
+        const QSet<QString> &other; // the texts of the other language
+    } rounds[] = {{"de", "Datei", file.english}, {"en", "File", file.german}};
+    for (const auto &round : rounds) {
+        SCOPED_TRACE(round.code);
+        QStringList wrong;
+        int checked = 0;
+        const programwindows::Check check = [&](QWidget *w, const QString &what) {
+            ++checked;
+            const QStringList found = foundIn(shownTexts(w) + menuAndHeaderTexts(w), round.other);
+            if (!found.isEmpty())
+                wrong << what + QStringLiteral(": ") + found.join(QLatin1Char('|'));
+        };
+        // The first round is the start's language: nothing is chosen. At a change, the windows
+        // the program keeps for the whole run are open: they follow at once.
+        QList<QPointer<QWidget>> kept;
+        if (&round != &rounds[0]) {
+            main.showWorkOffsets_SLOT();
+            // The G-code editor the first round opened, kept hidden since.
+            auto *editor = main.findChild<GCodeEditWindow *>(QString(), Qt::FindDirectChildrenOnly);
+            ASSERT_NE(editor, nullptr);
+            editor->show();
+            editor->searchDialog()->show();
+            kept << main.workOffsetsWindow() << editor << editor->searchDialog();
+            QAction *entry = languageEntry(main, round.code);
+            ASSERT_NE(entry, nullptr);
+            entry->trigger();
+        }
+        ASSERT_TRUE(testutil::waitUntil([&] { return main.menus().first()->title() == QLatin1String(round.fileMenu); },
+                                        30000));
+        for (const QPointer<QWidget> &w : qAsConst(kept)) {
+            ASSERT_TRUE(w && w->isVisible());
+            check(w, QStringLiteral("open at the change: ") + QString::fromLatin1(w->metaObject()->className()));
+        }
+        for (const QPointer<QWidget> &w : qAsConst(kept)) {
+            if (w)
+                w->close();
+        }
+        check(&main, QStringLiteral("main window"));
+        const QStringList menus = foundIn(menuTexts(main), round.other);
+        if (!menus.isEmpty())
+            wrong << QStringLiteral("main window menus: ") + menus.join(QLatin1Char('|'));
+        programwindows::ModalCloser boxes(check);
+        for (QAction *entry : programwindows::windowEntries(main)) {
+            if (!entry->isEnabled())
+                continue;
+            programwindows::checkWhatOpens(
+                    main, programwindows::entryName(entry), [&] { entry->trigger(); }, check);
+            if (main.screenManager()->isEditMode())
+                main.guiEditingCloseRequest_SLOT();
+        }
+        // Windows of the shortcuts and of the engine's and the screens' requests.
+        programwindows::checkWhatOpens(
+                main, QStringLiteral("counters graph"), [&] { main.showGraphDbg_SLOT(); }, check);
+        programwindows::checkWhatOpens(
+                main, QStringLiteral("tool table"),
+                [] { Q_EMIT MainWindowDelegate::getInstance()->mainwindow_showToolTableWindow_SIG(); }, check);
+        programwindows::checkWhatOpens(
+                main, QStringLiteral("start from a line"), [&] { main.showSTMDialog_SLOT(true); }, check);
+        programwindows::checkWhatOpens(
+                main, QStringLiteral("messages"), [&] { main.warningMB(QStringLiteral("x"), QStringLiteral("y")); },
+                check);
+        programwindows::checkWhatOpens(
+                main, QStringLiteral("planner test"), [&] { main.generatingTestPointsStarted_SLOT(TestType(2)); },
+                check);
+        programwindows::checkWhatOpens(
+                main, QStringLiteral("controller log"), [&] { main.openLogReceiverWindow_SLOT(); }, check);
+        EXPECT_GT(checked, 25);
+        EXPECT_TRUE(wrong.isEmpty()) << qPrintable(wrong.join(QLatin1Char('\n')));
+    }
+    if (MultiMessageBox *collector = main.messageCollector())
+        collector->close();
+    qApp->removeEventFilter(&main);
     QSettings().remove(QStringLiteral("language"));
 }
 

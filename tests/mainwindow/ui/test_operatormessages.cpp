@@ -5,6 +5,7 @@
 #include "mainwindow/ui/dialogtestutil.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QLayoutItem>
@@ -62,7 +63,11 @@ TEST(MessageCollector, RowsSeparatorsTitleAndGrowth)
     EXPECT_FALSE(isSeparator(list.at(0)));
     EXPECT_EQ(box.windowTitle(), QStringLiteral("Kestrin messages (1):"));
     QSize hint = list.at(0)->sizeHint();
-    EXPECT_GE(box.width(), int(1.5 * hint.width()));
+    // As wide as the message needs with the margins around the list, no wider; half as high again.
+    const QMargins window = box.layout()->contentsMargins(), around = box.messageList()->contentsMargins();
+    const int margins = window.left() + window.right() + around.left() + around.right()
+                        + 2 * box.findChild<QScrollArea *>()->frameWidth();
+    EXPECT_EQ(box.width(), hint.width() + margins);
     EXPECT_GE(box.height(), int(1.5 * hint.height()));
 
     box.warning(QStringLiteral("Warning"), QStringLiteral("second"));
@@ -86,6 +91,39 @@ TEST(MessageCollector, RowsSeparatorsTitleAndGrowth)
     // Nor grown past the screen by a long one: it scrolls inside the window.
     box.information(QStringLiteral("long"), QString(2000, QLatin1Char('w')));
     EXPECT_LE(box.width(), box.screen()->availableGeometry().width());
+}
+
+// A long message breaks into lines of at most 80 characters, each as wide as the text needs, and
+// shows whole: it made the window as wide as the whole screen, over the window it spoke of.
+TEST(MessageCollector, ALongMessageBreaksIntoLinesOfAReadableLength)
+{
+    const QString sentence = QStringLiteral("Settings changed while no controller was connected are not saved. ");
+    const struct
+    {
+        const char *what;
+        QString text;
+        int lines; // at least
+    } cases[] = {{"one short line", QStringLiteral("done"), 1},
+                 {"a sentence of 67 characters", sentence, 1},
+                 {"five sentences", sentence.repeated(5), 5},
+                 {"lines of their own", QStringLiteral("first\nsecond\nthird"), 3}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        MultiMessageBox box;
+        box.warning(QStringLiteral("Warning"), c.text);
+        box.show();
+        QLabel *label = textOf(entries(box).at(0));
+        ASSERT_NE(label, nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QFontMetrics metrics = label->fontMetrics();
+        EXPECT_LE(label->width(), 80 * metrics.averageCharWidth() + 2 * label->margin());
+        // Time stamp and title above the text's own lines, all of them shown.
+        EXPECT_GE(label->height(), (2 + c.lines) * metrics.lineSpacing());
+        auto *scroll = box.findChild<QScrollArea *>();
+        EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
+        EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0);
+        EXPECT_LE(box.width(), box.screen()->availableGeometry().width());
+    }
 }
 
 TEST(MessageCollector, BodyIsEscapedTitleIsMarkup)
