@@ -484,24 +484,24 @@ void Engine::deviceAxisVelocityLimitChanged_SLOT(int axis, double value)
 {
     if (!m_stopped && m_trajectoryManager && axis >= 0 && axis < 6)
         m_trajectoryManager->setAxisVelocityLimit(axis, value);
-    if (!m_stopped && m_testerTrajManager && axis >= 0 && axis < 6)
-        m_testerTrajManager->setAxisVelocityLimit(axis, value);
+    if (axis >= 0 && axis < 6)
+        handToTester([axis, value](TrajectoryManager &m) { m.setAxisVelocityLimit(axis, value); });
 }
 
 void Engine::deviceAxisAccelLimitChanged_SLOT(int axis, double value)
 {
     if (!m_stopped && m_trajectoryManager && axis >= 0 && axis < 6)
         m_trajectoryManager->setAxisAccelLimit(axis, value);
-    if (!m_stopped && m_testerTrajManager && axis >= 0 && axis < 6)
-        m_testerTrajManager->setAxisAccelLimit(axis, value);
+    if (axis >= 0 && axis < 6)
+        handToTester([axis, value](TrajectoryManager &m) { m.setAxisAccelLimit(axis, value); });
 }
 
 void Engine::deviceAxisJerkLimitChanged_SLOT(int axis, double value)
 {
     if (!m_stopped && m_trajectoryManager && axis >= 0 && axis < 6)
         m_trajectoryManager->setAxisJerkLimit(axis, value);
-    if (!m_stopped && m_testerTrajManager && axis >= 0 && axis < 6)
-        m_testerTrajManager->setAxisJerkLimit(axis, value);
+    if (axis >= 0 && axis < 6)
+        handToTester([axis, value](TrajectoryManager &m) { m.setAxisJerkLimit(axis, value); });
 }
 
 // ---------------------------------------------------------------- orderly stop

@@ -84,6 +84,7 @@ class DiagnosticManager;
 struct ActRecord;
 class StartTrajManager;
 class Tester;
+class TesterTrajManager;
 // --- end of connection table ---
 
 // Machine-function requests: the spindle states of a spindle request (any other value also
@@ -746,8 +747,9 @@ private:
     // --- machine-function slots ---
 public:
     // The planner tester's trajectory manager, plugged in by its owner (engine thread); the
-    // planner settings reach it once set. A deleted manager unplugs itself.
-    void setTesterTrajectoryManager(TrajectoryManager *manager);
+    // planner settings the engine relays are handed over to it from then on, and its own thread
+    // applies them between tests. A deleted manager unplugs itself.
+    void setTesterTrajectoryManager(TesterTrajManager *manager);
     // Tells the device model how much of the overridden programmed feed the machine achieves.
     void updateAchievedFeedratePerc();
     // Publishes the programmed feed with the override applied (units per minute).
@@ -828,7 +830,11 @@ private:
     void toggleSpindle(int direction);
     // The programmed feed times the override in percent (0 once the engine has stopped).
     double overriddenFeedProduct() const;
-    TrajectoryManager *m_testerTrajManager = nullptr;
+    // A planner setting for the planner tester, whose thread may be inside a test: handed over to
+    // its manager, applied there between tests (nothing once stopped or without a manager).
+    void handToTester(std::function<void(TrajectoryManager &)> setting);
+    TesterTrajManager *m_testerTrajManager = nullptr;
+    HoldPoint m_testerSettingHold;
     // --- end of machine-function slots ---
     // --- machine-function signals ---
 Q_SIGNALS:
@@ -1562,6 +1568,9 @@ public:
     // begins, the connection standing and the link not yet told it is configured (tests hold the
     // engine there and end the connection).
     HoldPoint &connectPauseHoldPoint() { return m_connectPauseHold; }
+    // Passed by the engine thread each time it has handed a planner setting to the planner
+    // tester (tests hold the engine there while a test goes on).
+    HoldPoint &testerSettingHoldPoint() { return m_testerSettingHold; }
     // Starts and MDI requests waiting for the after-run step (engine thread).
     int waitingStartCount() const { return m_waitingStarts.size(); }
     // The work on the program under way that refuses a run's start, as the refusal names it

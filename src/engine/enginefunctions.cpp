@@ -21,6 +21,7 @@
 #include "simulator/zerbinsimulator.h"
 #include "tester/tester.h"
 #include "thc/thccontroller.h"
+#include "trajectory/testertrajmanager.h"
 #include "trajectory/trajectorymanager.h"
 #include "trajectory/trajectorypointsmaker.h"
 
@@ -28,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 // The answer of a request that nobody waits for under a number (the operator's own switches).
@@ -599,8 +601,7 @@ void Engine::froSpeedChanged_SLOT(int fro)
     if (!isTrajectoryHeld() && m_state != JOG) {
         const double factor = double(fro) / 100.0;
         setTrajectorySpeedRegulator(factor);
-        if (m_testerTrajManager)
-            m_testerTrajManager->setSpeedRegulator_SLOT(factor);
+        handToTester([factor](TrajectoryManager &m) { m.setSpeedRegulator_SLOT(factor); });
         recalcGCodeTime_SLOT();
     }
     updateAchievedFeedratePerc();
@@ -629,8 +630,7 @@ void Engine::setFroForG0_SLOT(bool on)
 
 void Engine::froForG0Changed_SLOT(bool on)
 {
-    if (!m_stopped && m_testerTrajManager)
-        m_testerTrajManager->setFroForG0(on);
+    handToTester([on](TrajectoryManager &m) { m.setFroForG0(on); });
 }
 
 void Engine::recalcGCodeTime_SLOT()
@@ -717,41 +717,50 @@ void Engine::setMaxDeviationABC_SLOT(double value)
 
 void Engine::minPolyAngleChanged_SLOT(double value)
 {
-    if (!m_stopped && m_testerTrajManager && std::isfinite(value))
-        m_testerTrajManager->setMinPolyAngle(value);
+    if (std::isfinite(value))
+        handToTester([value](TrajectoryManager &m) { m.setMinPolyAngle(value); });
 }
 
 void Engine::minUpRotSegAngleChanged_SLOT(double value)
 {
-    if (!m_stopped && m_testerTrajManager && std::isfinite(value))
-        m_testerTrajManager->setMinUpRotSegAngle(value);
+    if (std::isfinite(value))
+        handToTester([value](TrajectoryManager &m) { m.setMinUpRotSegAngle(value); });
 }
 
 void Engine::parsFillChanged_SLOT(double value)
 {
-    if (!m_stopped && m_testerTrajManager && std::isfinite(value))
-        m_testerTrajManager->setParsFill(value);
+    if (std::isfinite(value))
+        handToTester([value](TrajectoryManager &m) { m.setParsFill(value); });
 }
 
 void Engine::rotAxisChanged_SLOT(bool on)
 {
-    if (!m_stopped && m_testerTrajManager)
-        m_testerTrajManager->enableRotAxis(on);
+    handToTester([on](TrajectoryManager &m) { m.enableRotAxis(on); });
 }
 
 void Engine::rotZPointChanged_SLOT(double value)
 {
-    if (!m_stopped && m_testerTrajManager && std::isfinite(value))
-        m_testerTrajManager->setRotZPoint(value);
+    if (std::isfinite(value))
+        handToTester([value](TrajectoryManager &m) { m.setRotZPoint(value); });
 }
 
 void Engine::safeZPointChanged_SLOT(double value)
 {
-    if (!m_stopped && m_testerTrajManager && std::isfinite(value))
-        m_testerTrajManager->setSafeZPoint(value);
+    if (std::isfinite(value))
+        handToTester([value](TrajectoryManager &m) { m.setSafeZPoint(value); });
 }
 
-void Engine::setTesterTrajectoryManager(TrajectoryManager *manager)
+void Engine::handToTester(std::function<void(TrajectoryManager &)> setting)
+{
+    if (m_stopped || !m_testerTrajManager)
+        return;
+    // The tester's thread reads these settings all through a test, without a lock: they are
+    // written there, between tests.
+    m_testerTrajManager->handOverSetting(std::move(setting));
+    m_testerSettingHold.pass();
+}
+
+void Engine::setTesterTrajectoryManager(TesterTrajManager *manager)
 {
     if (m_testerTrajManager)
         disconnect(m_testerTrajManager, &QObject::destroyed, this, nullptr);

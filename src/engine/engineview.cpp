@@ -240,8 +240,8 @@ void Engine::requestTesterStop()
     if (m_tester)
         m_tester->requestStopGenerating();
     // The tester's own planner stops too, so a long test does not run on to its end.
-    if (auto *manager = qobject_cast<TesterTrajManager *>(m_testerTrajManager))
-        manager->requestStop();
+    if (m_testerTrajManager)
+        m_testerTrajManager->requestStop();
 }
 
 void Engine::generatingTestPointsFinished_SLOT(TestType type, bool stopped)

@@ -170,6 +170,8 @@ void Tester::runTest(TestType type, Params &params)
     m_testTime = 0.0;
     Q_EMIT testTimeChanged_SIG(0.0, type, false);
     TesterTrajManager *manager = m_trajManager.load();
+    // The settings the engine has handed over take effect now, and none until the test's end.
+    manager->beginTest();
     manager->setCurPathSn(m_startSegment);
     manager->setParams(&params);
     manager->setTestType(type);
@@ -186,6 +188,7 @@ void Tester::runTest(TestType type, Params &params)
             break;
     }
     manager->setParams(nullptr);
+    manager->endTest();
     const bool stopped = m_state.load() == StoppingGeneration || m_programGuard->writers.load() > 0;
     if (type == TestPlanner) {
         std::shared_ptr<const GraphSeries> finished = m_graphData->takeSeries();

@@ -6,8 +6,11 @@
 #include "trajectory/trajectorylog.h"
 #include "trajectory/trajectoryplanner.h"
 
+#include <QMutexLocker>
+
 #include <cmath>
 #include <exception>
+#include <utility>
 
 TesterTrajManager::TesterTrajManager(Params *params, SegmentList *pathSegments, TrajPointsQueue &queue,
                                      QList<Vector3> *preview, QObject *parent)
@@ -28,6 +31,50 @@ bool TesterTrajManager::requestStop()
     if (running)
         m_planner->requestStop();
     return running;
+}
+
+void TesterTrajManager::handOverSetting(Setting setting)
+{
+    bool first = false;
+    {
+        QMutexLocker lock(&m_handedMutex);
+        first = m_handed.empty();
+        m_handed.push_back(std::move(setting));
+    }
+    // One application for what comes until it runs. Delivered inside a test (a wait in a local
+    // event loop of the manager's thread), it leaves them to the test's end.
+    if (first) {
+        QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (!m_inTest)
+                        applyHandedOver();
+                },
+                Qt::QueuedConnection);
+    }
+}
+
+void TesterTrajManager::applyHandedOver()
+{
+    std::vector<Setting> taken;
+    {
+        QMutexLocker lock(&m_handedMutex);
+        taken.swap(m_handed);
+    }
+    for (const Setting &setting : taken)
+        setting(*this);
+}
+
+void TesterTrajManager::beginTest()
+{
+    applyHandedOver();
+    m_inTest = true;
+}
+
+void TesterTrajManager::endTest()
+{
+    m_inTest = false;
+    applyHandedOver();
 }
 
 void TesterTrajManager::endWithError(const QString &text)

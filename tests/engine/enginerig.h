@@ -213,14 +213,14 @@ public:
         return testutil::waitUntil([this] { return !engine->isConnected(); }, 30000);
     }
 
-    // Three linear axes on the simulator's kits, no soft limits, and the E-stop input bound
-    // (not active): what the settings pages would send.
-    bool configureMachine()
+    // Three linear axes on the simulator's kits (velocity limit in mm/s), no soft limits, and the
+    // E-stop input bound (not active): what the settings pages would send.
+    bool configureMachine(double velocity = 8.0)
     {
         DeviceDelegat *f = facade();
         for (int axis = 0; axis < 3; ++axis) {
             Q_EMIT f->setAxisMotionKitDesc_SIG(axis, simKit(axis), true);
-            Q_EMIT f->setMotionKitVelocityLimit_SIG(simKit(axis), 8.0);
+            Q_EMIT f->setMotionKitVelocityLimit_SIG(simKit(axis), velocity);
             Q_EMIT f->setMotionKitAccelLimit_SIG(simKit(axis), 100.0);
             Q_EMIT f->setMotionKitJerkLimit_SIG(simKit(axis), 1000.0);
             Q_EMIT f->setAxisPosLimitsEnable_SIG(axis, false);
@@ -232,7 +232,7 @@ public:
         Q_EMIT f->configurationFinished_SIG();
         // The model takes the settings in its own thread.
         return testutil::waitUntil(
-                [f] { return f->getEStopIOSignal().isAssigned() && f->getAxisVelocityLimit(2) == 8.0; });
+                [f, velocity] { return f->getEStopIOSignal().isAssigned() && f->getAxisVelocityLimit(2) == velocity; });
     }
 
     // Binds the torch-height up and down inputs (digital inputs 6 and 7 of the simulated IP

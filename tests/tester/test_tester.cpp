@@ -418,3 +418,62 @@ TEST(Tester, ARequestTakesTheStoresValuesWhenItIsMade)
             60000));
     EXPECT_NEAR(r.finalTime(), slow, 0.05 * slow) << "fast would be " << fast;
 }
+
+// Settings handed over to the tester's manager from another thread (as the engine's relays hand
+// them) never change a test under way: a chart test held after its dwell while two new velocity
+// limits are handed over runs whole at the limit it began with. The next test plans with the
+// later of the two (they are applied in their order), and a setting handed over while the tester
+// is idle is in force before the next call that reaches the tester's thread.
+TEST(Tester, SettingsHandedOverDuringATestTakeEffectAtTheNextTestInTheirOrder)
+{
+    TesterRig r(8.0);
+    r.program.add("G4 P10");
+    r.program.add("G1 X10 F900");
+    r.program.add("G1 X10 Y5");
+    TesterTrajManager *manager = r.tester->getTrajManager();
+    const auto velocityLimit = [](double v) {
+        return [v](TrajectoryManager &m) {
+            for (int i = 0; i < 6; ++i)
+                m.setAxisVelocityLimit(i, v);
+        };
+    };
+    const auto topSpeed = [](const GraphSeries &s) {
+        double top = 0.0;
+        for (double x : *s.series(24))
+            top = std::max(top, x);
+        return top;
+    };
+    r.request(TestPlanner);
+    ASSERT_TRUE(r.waitFinished(1));
+    const std::shared_ptr<const GraphSeries> before = r.tester->getChartData();
+    ASSERT_NE(before, nullptr);
+    ASSERT_GT(topSpeed(*before), 7.9);
+    ASSERT_LE(topSpeed(*before), 8.0 + 1e-6);
+
+    {
+        testutil::HoldGate step(r.tester->stepHoldPoint());
+        r.request(TestPlanner);
+        ASSERT_TRUE(step.waitHeld(30000)) << "the dwell's step";
+        manager->handOverSetting(velocityLimit(2.0));
+        manager->handOverSetting(velocityLimit(3.0));
+        step.release();
+    }
+    ASSERT_TRUE(r.waitFinished(2));
+    EXPECT_FALSE(r.seen.finished.last().second);
+    const std::shared_ptr<const GraphSeries> held = r.tester->getChartData();
+    ASSERT_NE(held, before);
+    EXPECT_EQ(held->pointsCount(), before->pointsCount());
+    EXPECT_EQ(topSpeed(*held), topSpeed(*before));
+
+    r.request(TestPlanner);
+    ASSERT_TRUE(r.waitFinished(3));
+    const std::shared_ptr<const GraphSeries> next = r.tester->getChartData();
+    EXPECT_GT(topSpeed(*next), 2.9) << "the later of the two";
+    EXPECT_LE(topSpeed(*next), 3.0 + 1e-6);
+
+    manager->handOverSetting(velocityLimit(5.0));
+    double idle = 0.0;
+    QMetaObject::invokeMethod(
+            manager, [&] { idle = manager->getMaxMotionValues().getVelocity(0); }, Qt::BlockingQueuedConnection);
+    EXPECT_EQ(idle, 5.0);
+}
