@@ -88,13 +88,15 @@ int IOPortsMonitorBaseWidget::rowOfModule(const ModuleDescriptor &module) const
 void IOPortsMonitorBaseWidget::setupWidget(DeviceDelegat *device)
 {
     m_device = device;
+    // Connected before the list reads the modules' states, so that no report the device thread
+    // sends meanwhile is lost (the modules page does the same).
+    if (device) {
+        connect(device, &DeviceDelegat::moduleStateChanged_SIG, this,
+                &IOPortsMonitorBaseWidget::moduleStateChanged_SLOT, Qt::UniqueConnection);
+        connect(device, &DeviceDelegat::deviceDisconnected_SIG, this, &IOPortsMonitorBaseWidget::clearModules_SLOT,
+                Qt::UniqueConnection);
+    }
     fillModuleList();
-    if (!device)
-        return;
-    connect(device, &DeviceDelegat::moduleStateChanged_SIG, this, &IOPortsMonitorBaseWidget::moduleStateChanged_SLOT,
-            Qt::UniqueConnection);
-    connect(device, &DeviceDelegat::deviceDisconnected_SIG, this, &IOPortsMonitorBaseWidget::clearModules_SLOT,
-            Qt::UniqueConnection);
 }
 
 void IOPortsMonitorBaseWidget::fillModuleList()

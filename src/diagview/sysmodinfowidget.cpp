@@ -57,6 +57,15 @@ int SysModInfoWidget::rowOf(const ModuleDescriptor &module) const
 void SysModInfoWidget::setupWidget(DeviceDelegat *device)
 {
     m_device = device;
+    // Connected before the states are read: a report the device thread sends after the read
+    // reaches the rows (queued behind this set-up), one sent before it is in the read. Read
+    // first, a report sent between the read and the connection was lost, and its row stayed "-".
+    if (device) {
+        connect(device, &DeviceDelegat::moduleStateChanged_SIG, this, &SysModInfoWidget::moduleStateChanged_SLOT,
+                Qt::UniqueConnection);
+        connect(device, &DeviceDelegat::moduleFmwVersionChanged_SIG, this,
+                &SysModInfoWidget::moduleFmwVersionChanged_SLOT, Qt::UniqueConnection);
+    }
     const QList<ModuleDescriptor> modules = device ? device->getModules() : QList<ModuleDescriptor>();
     m_table->clear();
     m_rows.clear();
@@ -91,12 +100,6 @@ void SysModInfoWidget::setupWidget(DeviceDelegat *device)
     QFont headerFont = m_table->horizontalHeader()->font();
     headerFont.setPointSize(11);
     m_table->horizontalHeader()->setFont(headerFont);
-    if (!device)
-        return;
-    connect(device, &DeviceDelegat::moduleStateChanged_SIG, this, &SysModInfoWidget::moduleStateChanged_SLOT,
-            Qt::UniqueConnection);
-    connect(device, &DeviceDelegat::moduleFmwVersionChanged_SIG, this, &SysModInfoWidget::moduleFmwVersionChanged_SLOT,
-            Qt::UniqueConnection);
 }
 
 void SysModInfoWidget::moduleFmwVersionChanged_SLOT(ModuleDescriptor module, uint16_t version)

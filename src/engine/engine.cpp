@@ -647,6 +647,7 @@ void Engine::stopMachineModel()
         m_deviceDelegat->setInvalid();
     if (m_interpreter)
         m_interpreter->stop_SLOT();
+    waitForProgramWorkToUnwind();
     if (m_trajectoryManager) {
         Q_EMIT m_trajectoryManager->cleanup_SIG();
         // The ticker takes the cleanup in its own thread and moves back to this one; the
@@ -670,6 +671,32 @@ void Engine::stopMachineModel()
         Q_EMIT cleanupTPM_SIG();
     if (m_simulatorManager)
         m_simulatorManager->stopSimulator();
+}
+
+void Engine::waitForProgramWorkToUnwind()
+{
+    if (!m_engineThread.isRunning() || QThread::currentThread() == &m_engineThread)
+        return;
+    // A load or a rebuild of the program waits for its task in an event loop of the engine
+    // thread, and every program wait there ends once the work it waits for has (its task, the
+    // path views' build, the planner test's stop). The task has been told to stop and ends at its
+    // next look at the request; on lowered threads beside other busy programs that may be far
+    // off, so no fixed bound cuts the wait: the engine thread must have left the work before the
+    // objects it uses go and before the thread is ended.
+    QElapsedTimer waited;
+    waited.start();
+    qint64 toldAt = 0;
+    while (m_programWaitDepth > 0) {
+        m_stopProgramWaitHold.pass();
+        // A rebuild's task clears the request as it begins: it is asked again while one runs.
+        if (m_programTasksRunning > 0 && m_interpreter)
+            m_interpreter->requestStop();
+        if (waited.elapsed() - toldAt >= kStopWaitMs) {
+            toldAt = waited.elapsed();
+            qCInfo(lcEngine) << "the stop waits for the program's load or rebuild to end:" << toldAt / 1000 << "s";
+        }
+        sleepInEventLoop(10);
+    }
 }
 
 // ---------------------------------------------------------------- forwarding slots (connection table)

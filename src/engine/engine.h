@@ -1033,7 +1033,8 @@ private:
     bool isProgramBusy() const;
     QList<LoadRequest> m_queuedLoads;
     bool m_loadsRunning = false;
-    int m_programWaitDepth = 0;
+    // Written by the engine thread; the orderly stop reads it in its caller's.
+    std::atomic<int> m_programWaitDepth{0};
     // A load waits for its task (a rebuild asked for meanwhile is refused).
     bool m_loadWaiting = false;
     LaserManager *m_laserManager = nullptr;
@@ -1546,6 +1547,13 @@ private:
     // for it to end first (waitForProgramTask).
     QFuture<bool> m_programTask;
     void waitForProgramTask();
+    // Load and rebuild tasks queued or running on the pool, counted as they are queued and as
+    // they return (any thread).
+    std::atomic<int> m_programTasksRunning{0};
+    // The orderly stop's wait, in its caller's thread, for the program's load or rebuild told to
+    // stop: the engine thread leaves the work's wait before anything it uses goes.
+    void waitForProgramWorkToUnwind();
+    HoldPoint m_stopProgramWaitHold;
     HoldPoint m_programTaskHold;
     HoldPoint m_loadTaskStartHold;
     HoldPoint m_mdiLevelOpenHold;
@@ -1557,6 +1565,9 @@ public:
     // Passed by a program load's task as it begins, before the interpreter loads (tests hold the
     // task there, as a busy pool would).
     HoldPoint &loadTaskStartHoldPoint() { return m_loadTaskStartHold; }
+    // Passed by the orderly stop in its caller's thread each time it looks whether the program's
+    // load or rebuild it told to stop has ended (tests release a held task there).
+    HoldPoint &stopProgramWaitHoldPoint() { return m_stopProgramWaitHold; }
     // Passed by the engine thread as it opens an MDI level, once the trajectory manager has the
     // level's segments and before the state turns MDI (tests hold the engine there).
     HoldPoint &mdiLevelOpenHoldPoint() { return m_mdiLevelOpenHold; }

@@ -10,6 +10,7 @@
 
 #include <QEventLoop>
 #include <QFutureWatcher>
+#include <QScopeGuard>
 #include <QTimer>
 #include <optional>
 #include <utility>
@@ -193,7 +194,10 @@ EngineError::Code Engine::loadGCodeProgram(const QString &file, const QByteArray
         interpreter->requestStop();
     // Below the window's thread (and with it its parse and optimiser pools): on two cores the
     // window still answers at once while a million lines load.
-    m_programTask = runLowered([interpreter, file, program, fromText, taskStart, taskEnd] {
+    std::atomic<int> *tasks = &m_programTasksRunning;
+    ++*tasks;
+    m_programTask = runLowered([interpreter, file, program, fromText, taskStart, taskEnd, tasks] {
+        const auto counted = qScopeGuard([tasks] { --*tasks; });
         taskStart->pass();
         const bool loaded = interpreter->runLoad(file, fromText ? &program : nullptr);
         taskEnd->pass();

@@ -26,6 +26,7 @@
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QMetaMethod>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <optional>
@@ -40,7 +41,9 @@ constexpr int kRebuildWaitMs = 10 * 60 * 1000;
 
 bool Engine::updateView_SLOT(bool recalcGCodeTime, QStringList setConfigGCodes)
 {
-    if (m_stopped || !m_interpreter)
+    // Once the stop has begun no rebuild starts: the stop waits for the program work under way
+    // and then ends this thread.
+    if (m_stopped || m_stopping || !m_interpreter)
         return false;
     // Inside a load's wait a rebuild would overtake the load's announcement; inside another
     // rebuild's it waits for that one's task. (A run's start, which rebuilds too, is refused
@@ -103,7 +106,10 @@ bool Engine::updateView_SLOT(bool recalcGCodeTime, QStringList setConfigGCodes)
     timeout.setSingleShot(true);
     connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
     // Lowered as a load is.
-    m_programTask = runLowered([interpreter, info, setConfigGCodes, showPrevView, taskEnd] {
+    std::atomic<int> *tasks = &m_programTasksRunning;
+    ++*tasks;
+    m_programTask = runLowered([interpreter, info, setConfigGCodes, showPrevView, taskEnd, tasks] {
+        const auto counted = qScopeGuard([tasks] { --*tasks; });
         const bool rebuilt = interpreter->rebuildFromActualLine(info, setConfigGCodes, showPrevView);
         taskEnd->pass();
         return rebuilt;

@@ -304,6 +304,13 @@ bool GCodeInterpreter::loadProgram(PathSegmentList *segments, const QString &pat
             parsed = false;
     }
     qCDebug(lcInterpreter) << "multi-thread parse time:" << timer.elapsed() << "ms";
+    // A stopped load leaves no program, and so no lines to show: the lines the workers left when
+    // the stop came are not decoded for display here, on one thread (a million lines' worth of
+    // decoding at the load's lowered priority, which held a program's end long after its close).
+    if (stopRequested()) {
+        qCDebug(lcInterpreter) << "the load was stopped during the parse";
+        return false;
+    }
 
     // Display lines of every line, also of those a worker gave up on.
     lines.reserve(n);

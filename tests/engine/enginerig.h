@@ -321,14 +321,26 @@ public:
     int enableRetries = 0; // enables asked again after the controller did not report in time
     inline static const QString kEnableRefused = QStringLiteral("Can't enable. Check configuration.");
 
+    // Loads the program as the operator's File > Open does and waits for the load's end, however
+    // long its lowered threads take beside other busy programs: true once the engine has
+    // announced this program loaded.
     bool load(const QByteArray &program)
     {
         const QString path = m_programs.filePath(QStringLiteral("p%1.ngc").arg(++m_programCount));
         testutil::writeFile(path, program);
         const int before = rec.loadedFiles.size();
         Q_EMIT engine->loadGCodeFile_SIG(path);
-        return testutil::waitUntil([&] { return rec.loadedFiles.size() > before; }, 30000)
-               && rec.loadedFiles.last() == path;
+        return waitForProgramWork([&] { return rec.loadedFiles.size() > before; }) && rec.loadedFiles.last() == path;
+    }
+
+    // Waits for the announcement of program work asked for before (a load, a rebuild): for as
+    // long as the engine still loads, closes or rebuilds the program, whatever its pace; false
+    // once no such work is under way and the announcement has not come.
+    bool waitForProgramWork(const std::function<bool()> &announced)
+    {
+        // Once the engine says the work is done, its announcements have been sent to this thread.
+        // A thread that gives no answer is held inside the work (a wait for its task).
+        return testutil::waitForWork(announced, [this] { return programWorkAnswer() != 1; });
     }
 
     // No load, close or rebuild of the program is under way in the engine. Asked in the engine's
@@ -336,13 +348,16 @@ public:
     // account whether it has begun, is under way (its wait delivers the question) or has ended.
     // This thread goes on with its events meanwhile (a main window on the rig's engine answers the
     // engine at a load's or a rebuild's start).
-    bool programWorkDone()
+    bool programWorkDone() { return programWorkAnswer() == 1; }
+    // The same question's answer: 1 done, 0 under way, -1 when the engine's thread gave none.
+    int programWorkAnswer()
     {
         auto answer = std::make_shared<std::atomic<int>>(-1);
         QMetaObject::invokeMethod(
                 engine.get(), [e = engine.get(), answer] { answer->store(e->programWorkText().isEmpty() ? 1 : 0); },
                 Qt::QueuedConnection);
-        return testutil::waitUntil([&] { return answer->load() != -1; }, 60000) && answer->load() == 1;
+        testutil::waitUntil([&] { return answer->load() != -1; }, 60000);
+        return answer->load();
     }
     // The operator's Rewind: true once the program has been rebuilt from its first line. A run's
     // start that came during the rebuild would be refused.

@@ -80,12 +80,12 @@ protected:
 
     double lastOverride(int atLeast)
     {
-        testutil::waitUntil([&] { return overrides.size() >= atLeast; }, 3000);
+        testutil::waitUntil([&] { return overrides.size() >= atLeast; });
         return overrides.isEmpty() ? kNaN : overrides.last();
     }
     double lastAchieved(int atLeast)
     {
-        testutil::waitUntil([&] { return achieved.size() >= atLeast; }, 3000);
+        testutil::waitUntil([&] { return achieved.size() >= atLeast; });
         return achieved.isEmpty() ? kNaN : achieved.last();
     }
 
@@ -163,8 +163,16 @@ TEST_F(EngineMachineSlotsTest, FeedOverrideReportsFollowFeedAndOverrideAndHoldWh
     // The override reaches the planner's regulator, except while the pause holds it.
     call("froSpeedChanged_SLOT", Q_ARG(int, 70));
     EXPECT_DOUBLE_EQ(regulator(), 0.7);
+    // The pause is waited for to its end, which it announces once it has written the regulator
+    // (the engine reads as paused a moment before that).
+    int pausesEnded = 0;
+    QObject::connect(rig.engine.get(), &Engine::pauseTrajectoryFin_SIG, &receiver, [&](bool on) {
+        if (on)
+            ++pausesEnded;
+    });
     Q_EMIT rig.engine->pauseTrajectory_SIG(true, false);
-    ASSERT_TRUE(testutil::waitUntil([&] { return rig.engine->isPauseOn(); }, 30000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return pausesEnded > 0; }, 30000));
+    ASSERT_TRUE(rig.engine->isPauseOn());
     const double held = regulator();
     EXPECT_LT(held, 1e-6);
     setFro(120);

@@ -31,6 +31,7 @@
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
 #include <QWaitCondition>
@@ -1085,37 +1086,80 @@ TEST_F(EngineRunTest, ALoadAfterAnEStopClearsTheProgramOnlyOnceTheRunsFeederLetI
     EXPECT_EQ(order.count(QStringLiteral("feeder reads")), 1) << "the held refill ends at the stop";
 }
 
-// The orderly stop while a view rebuild waits in the engine's thread: the stop's calls into that
-// thread run inside the rebuild's wait, and once the wait has ended the rebuild's time estimate
-// reads the tester. The rebuild is held until the tester goes and ends right then, so that the
-// estimate runs while the stop is taking the tester away; the tester must go in the engine's
-// thread, where the estimate reads it.
-TEST(EngineLifecycle, StopDuringAViewRebuildTakesTheTesterAwayInTheEnginesThread)
+// The orderly stop while the program's load or a view rebuild runs on the pool, held there as a
+// lowered thread beside busy programs keeps it long past any fixed wait. The stop tells the work
+// to stop and waits in its caller's thread for the work's end, however long that takes, before
+// anything the work uses goes: the work's end (a rebuild's time estimate reads the tester) comes
+// before the tester goes, which it does in the engine's thread, whose slots use it; then the
+// engine's thread ends, so the rig is torn down in order (a thread still running would be
+// destroyed under the work and abort the program).
+TEST(EngineLifecycle, StopDuringALoadOrARebuildWaitsForTheWorksEnd)
 {
-    EngineRig rig;
-    ASSERT_TRUE(rig.load("G21 G90 F100\nG1 X1\nG1 Y1\nG1 X0\n"));
-    Tester *tester = rig.engine->getTester();
-    ASSERT_NE(tester, nullptr);
-    QThread *engineThread = rig.engine->thread();
-    ASSERT_NE(engineThread, QThread::currentThread());
+    for (const bool load : {true, false}) {
+        SCOPED_TRACE(load ? "a load" : "a view rebuild");
+        EngineRig rig;
+        ASSERT_TRUE(rig.load("G21 G90 F100\nG1 X1\nG1 Y1\nG1 X0\n"));
+        Engine *engine = rig.engine.get();
+        Tester *tester = engine->getTester();
+        ASSERT_NE(tester, nullptr);
+        QThread *engineThread = engine->thread();
+        ASSERT_NE(engineThread, QThread::currentThread());
 
-    testutil::HoldGate task(rig.engine->programTaskHoldPoint());
-    std::atomic<QThread *> deletedIn{nullptr};
-    QObject::connect(
-            tester, &QObject::destroyed, tester,
-            [&] {
-                deletedIn.store(QThread::currentThread());
+        QMutex mutex;
+        QStringList order;
+        const auto note = [&](const QString &what) {
+            QMutexLocker lock(&mutex);
+            order << what;
+        };
+        std::atomic<QThread *> deletedIn{nullptr};
+        QObject receiver;
+        QObject::connect(
+                engine, &Engine::loadingGCodeFileFinished_SIG, &receiver, [&] { note(QStringLiteral("work ended")); },
+                Qt::DirectConnection);
+        QObject::connect(
+                tester, &QObject::destroyed, &receiver,
+                [&] {
+                    deletedIn.store(QThread::currentThread());
+                    note(QStringLiteral("tester gone"));
+                },
+                Qt::DirectConnection);
+
+        // A load is held right after it has let the old program go, a rebuild once its
+        // interpreter has returned.
+        testutil::HoldGate task(load ? engine->getInterpreter()->programClearedHoldPoint()
+                                     : engine->programTaskHoldPoint());
+        QTemporaryDir folder;
+        const QString next = folder.filePath(QStringLiteral("next.ngc"));
+        ASSERT_TRUE(testutil::writeFile(next, "G21 G90 F100\nG1 X2\n"));
+        if (load)
+            Q_EMIT engine->loadGCodeFile_SIG(next);
+        else
+            Q_EMIT engine->updateView_SIG(true, QStringList());
+        ASSERT_TRUE(task.waitHeld(30000));
+
+        // The stop looks again and again while the work is held; only its release lets it go on.
+        int looks = 0;
+        bool waitedInOrder = false;
+        engine->stopProgramWaitHoldPoint().set([&] {
+            if (++looks == 1)
+                waitedInOrder = task.isHeld() && engineThread->isRunning() && !engine->isStopped()
+                                && engine->getTester() == tester;
+            if (looks == 20)
                 task.release();
-            },
-            Qt::DirectConnection);
-    Q_EMIT rig.engine->updateView_SIG(true, QStringList());
-    ASSERT_TRUE(task.waitHeld(30000));
-
-    rig.engine->stop();
-    EXPECT_TRUE(task.wasHeld());
-    EXPECT_EQ(deletedIn.load(), engineThread);
-    EXPECT_EQ(rig.engine->getTester(), nullptr);
-    EXPECT_TRUE(rig.engine->isStopped());
+        });
+        engine->stop();
+        engine->stopProgramWaitHoldPoint().clear();
+        EXPECT_GE(looks, 20);
+        EXPECT_TRUE(waitedInOrder) << "the stop waited with the work held and everything it uses still there";
+        EXPECT_TRUE(engine->isStopped());
+        EXPECT_TRUE(engineThread->isFinished());
+        EXPECT_EQ(deletedIn.load(), engineThread);
+        EXPECT_EQ(engine->getTester(), nullptr);
+        QMutexLocker lock(&mutex);
+        ASSERT_TRUE(order.contains(QStringLiteral("work ended"))) << order.join(QStringLiteral(", ")).toStdString();
+        EXPECT_LT(order.indexOf(QStringLiteral("work ended")), order.indexOf(QStringLiteral("tester gone")))
+                << order.join(QStringLiteral(", ")).toStdString();
+    }
 }
 
 // A load after a stopped run starts the new program from its beginning: the trajectory manager

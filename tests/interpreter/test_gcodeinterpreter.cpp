@@ -316,6 +316,8 @@ TEST_F(LoaderTest, StopDuringParseFailsSilently)
     EXPECT_TRUE(errors.isEmpty());
     EXPECT_TRUE(segments.isEmpty());
     EXPECT_FALSE(progress.contains(100));
+    // Nor are the lines the workers left decoded for display: the stopped load shows none.
+    EXPECT_TRUE(lines.isEmpty()) << lines.size();
 }
 
 // The owner's stop request is obeyed as the loader's own is, but a load does not clear it: one

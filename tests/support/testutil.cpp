@@ -38,6 +38,16 @@ bool waitUntil(const std::function<bool()> &pred, int timeoutMs)
     return true;
 }
 
+bool waitForWork(const std::function<bool()> &ended, const std::function<bool()> &underWay, int timeoutMs)
+{
+    // A slice ends at once when the work has ended.
+    while (!waitUntil(ended, 1000)) {
+        if (!underWay())
+            return waitUntil(ended, timeoutMs);
+    }
+    return true;
+}
+
 TempDataRoot::TempDataRoot()
 {
     m_hadPrevious = qEnvironmentVariableIsSet("KESTRIN_DATA_DIR");

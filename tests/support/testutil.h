@@ -14,6 +14,12 @@ namespace testutil {
 bool waitUntil(const std::function<bool()> &pred, int timeoutMs = 30000);
 // The factor every test bound is stretched by (KESTRIN_TEST_WAIT_SCALE; 1 when unset).
 int waitScale();
+// Waits for work to announce its end (`ended`) for as long as it is under way (`underWay`, asked
+// about once a second), however slowly it goes: the program's loads and the path views' builds
+// run on lowered threads, which beside other busy programs may take minutes where they take a
+// second alone. Once the work is no longer under way its announcement gets `timeoutMs` to arrive;
+// false when it does not.
+bool waitForWork(const std::function<bool()> &ended, const std::function<bool()> &underWay, int timeoutMs = 30000);
 
 // A temporary folder that also becomes the program's data root (KESTRIN_DATA_DIR) while it lives,
 // so code under test never writes outside it. The previous value is restored on destruction.

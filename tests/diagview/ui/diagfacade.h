@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QMap>
+#include <functional>
 
 namespace diagtest {
 
@@ -44,9 +45,15 @@ public:
     float getCtrlVcc5() const override { return vcc5; }
     double getCtrlCpuUsage() const override { return cpuUsage; }
     QList<ModuleDescriptor> getModules() const override { return modules; }
+    // Runs after each read of a module's state, with the state read already taken (a report the
+    // device thread sends right after a page read the state).
+    std::function<void(const ModuleDescriptor &)> afterStateRead;
     SysModuleState getModuleState(const ModuleDescriptor &m) const override
     {
-        return states.value(m, SysModuleState(0));
+        const SysModuleState state = states.value(m, SysModuleState(0));
+        if (afterStateRead)
+            afterStateRead(m);
+        return state;
     }
     uint16_t getModuleFmwVersion(const ModuleDescriptor &m) const override { return versions.value(m, 0); }
     QList<IOPortDescriptor> getIOPortsDescriptors() const override { return ports; }

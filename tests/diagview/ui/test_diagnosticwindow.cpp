@@ -31,6 +31,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using diagtest::DiagFacade;
@@ -185,11 +186,24 @@ TEST_F(DiagnosticWindowOnEngine, PagesFollowTheSimulatedController)
             },
             30000));
 
-    // The modules page lists the simulated modules with their versions.
+    // The modules page lists the simulated modules with their versions. Their states come with
+    // the controller's reports once the link polls them, which on a crowded machine may be after
+    // the window was built; the page follows each report (queued to this thread).
     const QList<ModuleDescriptor> modules = facade->getModules();
     ASSERT_FALSE(modules.isEmpty());
+    ASSERT_TRUE(testutil::waitUntil([&] {
+        return std::all_of(modules.cbegin(), modules.cend(),
+                           [&](const ModuleDescriptor &m) { return facade->getModuleState(m) == smsActive; });
+    })) << "the simulator reports its modules active";
     QTableWidget *table = window->modules()->table();
     ASSERT_EQ(table->rowCount(), modules.size());
+    EXPECT_TRUE(testutil::waitUntil([&] {
+        for (int r = 0; r < modules.size(); ++r) {
+            if (table->item(r, 3)->text() != QStringLiteral("Active"))
+                return false;
+        }
+        return true;
+    })) << "the page shows the reported states";
     for (int r = 0; r < modules.size(); ++r) {
         EXPECT_EQ(table->item(r, 0)->text(), moduleKindName(modules.at(r).moduleType));
         EXPECT_EQ(table->item(r, 3)->text(), QStringLiteral("Active"));

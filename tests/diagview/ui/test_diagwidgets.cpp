@@ -13,6 +13,8 @@
 #include "diagview/simplechartwidget.h"
 #include "diagview/sysmodinfowidget.h"
 #include "diagview/udpdiagwidget.h"
+#include "machine/machinetypes.h"
+#include "support/testutil.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -28,6 +30,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <thread>
 
 using diagtest::DiagFacade;
 using diagtest::module;
@@ -359,6 +362,43 @@ TEST(SysModInfoWidgetTest, OneVersionFormatByModuleTypeInEveryPath)
     EXPECT_EQ(empty.table()->columnCount(), 5);
     EXPECT_EQ(empty.table()->rowCount(), 0);
     EXPECT_EQ(empty.table()->horizontalHeaderItem(4)->text(), QStringLiteral("Version"));
+}
+
+// The controller's first report of a module's state may come just as the diagnostics open: sent
+// by the device thread right after a page has read the state at its set-up, it still reaches the
+// page (queued behind the set-up), on the modules page and in the IO monitor's list alike.
+TEST(SysModInfoWidgetTest, AStateReportedRightAfterThePageReadItReachesThePage)
+{
+    // The report crosses threads as the program's does: its types registered, as the engine
+    // registers them before any device thread reports.
+    registerMachineMetaTypes();
+    for (const bool modulesPage : {true, false}) {
+        SCOPED_TRACE(modulesPage ? "modules page" : "IO monitor");
+        DiagFacade f;
+        const ModuleDescriptor board = module(SysModuleIP, 0);
+        f.addModule(board, SysModuleState(0), 3406);
+        bool reported = false;
+        f.afterStateRead = [&](const ModuleDescriptor &m) {
+            if (reported || !(m == board))
+                return;
+            reported = true;
+            f.states[board] = smsActive;
+            std::thread([&] { Q_EMIT f.moduleStateChanged_SIG(board, smsActive); }).join();
+        };
+        SysModInfoWidget table;
+        IOPortsMonitorWidget monitor;
+        if (modulesPage)
+            table.setupWidget(&f);
+        else
+            monitor.setupWidget(&f);
+        ASSERT_TRUE(reported);
+        const auto shown = [&] {
+            return modulesPage ? table.table()->item(0, 3)->text() == QStringLiteral("Active")
+                                         && table.table()->item(0, 4)->text() == QStringLiteral("3.406")
+                               : !monitor.moduleList()->item(0)->isHidden();
+        };
+        EXPECT_TRUE(testutil::waitUntil(shown)) << "the report came after the read and was lost";
+    }
 }
 
 // ------------------------------------------------------------------------------ IO ports monitor

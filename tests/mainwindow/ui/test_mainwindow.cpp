@@ -8,6 +8,7 @@
 #include "config/ui/profilesdialog.h"
 #include "engine/actmanager.h"
 #include "engine/engine.h"
+#include "interpreter/interpreter.h"
 #include "mainwindow/deviceselectiondialog.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/multimessagebox.h"
@@ -23,6 +24,7 @@
 #include "screen/screenmanager.h"
 #include "screen/viewcontrollers.h"
 #include "settings/configwindow.h"
+#include "support/holdgate.h"
 #include "support/shippeddata.h"
 #include "support/testsettings.h"
 #include "support/testutil.h"
@@ -330,6 +332,58 @@ TEST(MainWindowClose, YesStopsTheEngineAndSavesTheGeometry)
     EXPECT_EQ(s.value("size").toSize(), QSize(640, 300));
     EXPECT_EQ(s.value("pos").toPoint(), QPoint(30, 40));
     EXPECT_FALSE(s.value("maximized").toBool());
+}
+
+// The program closed while a load runs, held right after it let the old program go (as a load on
+// lowered threads beside busy programs runs on long after the close): Yes stops the load, the
+// engine's stop waits for the load's end while the window's events go on, and only then ends
+// the engine and its thread, so the program ends in order instead of destroying the thread
+// under the load.
+TEST(MainWindowClose, YesDuringALoadEndsTheLoadThenTheEngine)
+{
+    testutil::useProgramSettings();
+    enginetest::EngineRig rig;
+    Engine *engine = rig.engine.get();
+    ASSERT_TRUE(rig.load("G21 G90 F100\nG1 X1\n"));
+    QTemporaryDir folder;
+    const QString next = folder.filePath(QStringLiteral("next.ngc"));
+    ASSERT_TRUE(testutil::writeFile(next, "G21 G90 F100\nG1 X2\n"));
+    {
+        MainWindow w(nullptr, engine);
+        qApp->installEventFilter(&w);
+        w.show();
+        testutil::HoldGate task(engine->getInterpreter()->programClearedHoldPoint());
+        Q_EMIT engine->loadGCodeFile_SIG(next);
+        ASSERT_TRUE(task.waitHeld(30000));
+        // The window's timers run while the stop waits: it still takes events.
+        int ticks = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+        tick.start(1);
+        int looks = 0;
+        int ticksAtFirstLook = -1;
+        int ticksAtRelease = -1;
+        engine->stopProgramWaitHoldPoint().set([&] {
+            if (++looks == 1)
+                ticksAtFirstLook = ticks;
+            if (looks == 20) {
+                ticksAtRelease = ticks;
+                task.release();
+            }
+        });
+        BoxAnswer yes(QMessageBox::Yes);
+        EXPECT_TRUE(w.close());
+        engine->stopProgramWaitHoldPoint().clear();
+        EXPECT_EQ(yes.texts, QStringList{"Close Kestrin ?"});
+        EXPECT_GE(looks, 20) << "the stop waited for the held load";
+        EXPECT_GT(ticksAtRelease, ticksAtFirstLook) << "the window's events ran during the wait";
+        EXPECT_TRUE(engine->isStopped());
+        EXPECT_TRUE(engine->getEngineThread()->isFinished());
+        qApp->removeEventFilter(&w);
+    }
+    EXPECT_TRUE(testutil::waitUntil([&] {
+        return !rig.rec.loadedFiles.isEmpty() && rig.rec.loadedFiles.last().isEmpty();
+    })) << "the load ended as one that loaded nothing";
 }
 
 namespace {

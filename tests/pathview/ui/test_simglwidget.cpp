@@ -105,13 +105,21 @@ void saveArtefact(const QImage &image, const QString &name)
     image.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
+// Every rebuild of the views asked for so far has ended (a view's own once its GL context is
+// ready, one after a load): waited for as long as one runs or waits for the segments.
+bool viewsSettled()
+{
+    GLWidgetManager *manager = GLWidgetManager::instance();
+    return testutil::waitForWork([manager] { return !manager->isRebuilding(); },
+                                 [manager] { return manager->isRebuilding(); });
+}
+
 // The manager's full rebuild, waited for: the views build on the pool and take the result back
 // on this thread.
 bool rebuildViews(const Vector6 &minimum, const Vector6 &maximum)
 {
-    GLWidgetManager *manager = GLWidgetManager::instance();
-    manager->minMaxPositionsChanged_SLOT(minimum, maximum);
-    return testutil::waitUntil([manager] { return !manager->isRebuilding(); });
+    GLWidgetManager::instance()->minMaxPositionsChanged_SLOT(minimum, maximum);
+    return viewsSettled();
 }
 
 class PathViewWidget : public ::testing::Test
@@ -319,6 +327,9 @@ TEST_F(PathViewWidget, LoadedProgramRendersInSegmentColours)
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     ASSERT_TRUE(testutil::waitUntil([&] { return view.glReady(); }, 30000));
+    // The view's own build at its GL context's start reports ready too: it has ended before the
+    // count begins, so each rebuild below is counted once.
+    ASSERT_TRUE(viewsSettled());
     QSignalSpy ready(GLWidgetManager::instance(), &GLWidgetManager::trajectoryViewReady_SIG);
     ASSERT_TRUE(rebuildViews(Vector6(0, 0, 0, 0, 0, 0), Vector6(50, 75, 0, 0, 0, 0)));
     EXPECT_EQ(ready.count(), 1);
@@ -552,7 +563,7 @@ TEST_F(PathViewWidget, ShippedScreenColoursReachTheRenderedView)
 
         ASSERT_TRUE(rig.load("G21 G90\nG0 X10 Y10\nG1 X60 Y10 F600\nG2 X60 Y60 I0 J25\nG1 X10 Y60\nG0 X10 Y10\n"));
         // The views rebuild once the load has given the segments back.
-        ASSERT_TRUE(testutil::waitUntil([] { return !GLWidgetManager::instance()->isRebuilding(); }));
+        ASSERT_TRUE(viewsSettled());
         view->setPerspective(false);
         view->setStandardView(0);
         // The whole scene: the machine axes, the corner axes, the tool where the machine stands
@@ -678,10 +689,7 @@ struct LoadedView
     {
         return QTest::qWaitForWindowExposed(view.get()) && testutil::waitUntil([&] { return view->glReady(); });
     }
-    bool settled()
-    {
-        return testutil::waitUntil([&] { return !manager->isRebuilding(); });
-    }
+    bool settled() { return viewsSettled(); }
     int feedFloats() const { return view->pathGroups().group(2).floatCount; }
 };
 
@@ -715,7 +723,7 @@ TEST_F(PathViewWidget, NoViewReadsTheSegmentsWhileALoadRewritesThem)
     EXPECT_EQ(v.feedFloats(), 3 * 6) << "the view still shows the program it had";
 
     cleared.release();
-    ASSERT_TRUE(testutil::waitUntil([&] { return v.rig.rec.loadedFiles.last() == next; }));
+    ASSERT_TRUE(v.rig.waitForProgramWork([&] { return v.rig.rec.loadedFiles.last() == next; }));
     ASSERT_TRUE(v.settled());
     EXPECT_FALSE(v.manager->segmentsLent()) << "the load gave the segments back";
     EXPECT_EQ(v.feedFloats(), 5 * 6);
@@ -751,7 +759,7 @@ TEST_F(PathViewWidget, ALoadWaitsForTheRebuildThatReadsTheSegments)
         EXPECT_FALSE(taskStarted.load()) << "the load waits for the views";
         EXPECT_EQ(v.rig.engine->getPathSegments()->size(), oldSegments) << "the old program is untouched";
         reading.release();
-        ASSERT_TRUE(testutil::waitUntil([&] { return v.rig.rec.loadedFiles.last() == next; }));
+        ASSERT_TRUE(v.rig.waitForProgramWork([&] { return v.rig.rec.loadedFiles.last() == next; }));
     }
     v.rig.engine->loadTaskStartHoldPoint().clear();
     EXPECT_TRUE(taskStarted.load());
@@ -935,7 +943,7 @@ TEST_F(PathViewWidget, ADenseProgramIsDrawnAsTheStripItFills)
         view.doneCurrent();
         ASSERT_GT(samples, 1) << "a multisampled surface, as the program's";
         ASSERT_TRUE(rig.load(text));
-        ASSERT_TRUE(testutil::waitUntil([&] { return !manager->isRebuilding(); }, 120000));
+        ASSERT_TRUE(viewsSettled());
         ASSERT_GT(view.pathGroups().group(2).floatCount, kRows * (kMoves - 1) * 6);
         // As the main window does once a program is loaded.
         manager->resetViewsToStandardView();
