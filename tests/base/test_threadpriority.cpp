@@ -5,6 +5,7 @@
 #include "base/heaptrim.h"
 #include "base/sanitizerbuild.h"
 #include "base/threadpriority.h"
+#include "base/usablecores.h"
 #include "support/testutil.h"
 
 #include <QDeadlineTimer>
@@ -226,5 +227,41 @@ TEST(HeapTrim, ATrimAskedForByALoweredThreadRunsAtTheOrdinaryPriority)
     ASSERT_TRUE(trim.ran.load());
     EXPECT_FALSE(trim.lowered.load());
     EXPECT_FALSE(trim.kernelLowered()) << "policy " << trim.policy << ", nice " << trim.nice;
+#endif
+}
+
+// Pools sized by the cores count the cores the calling thread may run on (a program started
+// under taskset, a container's share), not every core of the computer.
+TEST(UsableCores, CountTheCoresTheThreadMayRunOn)
+{
+#ifndef Q_OS_LINUX
+    GTEST_SKIP() << "affinity read back from Linux";
+#else
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    ASSERT_EQ(sched_getaffinity(0, sizeof(allowed), &allowed), 0);
+    QList<int> cores;
+    for (int c = 0; c < CPU_SETSIZE; ++c) {
+        if (CPU_ISSET(c, &allowed))
+            cores << c;
+    }
+    ASSERT_FALSE(cores.isEmpty());
+    EXPECT_EQ(usableCoreCount(), cores.size());
+    for (int count : {1, 2}) {
+        if (count > cores.size())
+            continue;
+        SCOPED_TRACE(count);
+        int counted = 0;
+        std::thread pinned([&] {
+            cpu_set_t set;
+            CPU_ZERO(&set);
+            for (int i = 0; i < count; ++i)
+                CPU_SET(cores.at(i), &set);
+            if (sched_setaffinity(0, sizeof(set), &set) == 0)
+                counted = usableCoreCount();
+        });
+        pinned.join();
+        EXPECT_EQ(counted, count);
+    }
 #endif
 }
