@@ -1,7 +1,8 @@
-// Threads lowered below the program's ordinary ones (base/threadpriority.h), read back from the
-// kernel: the lowered thread alone changes, what it starts inherits it, the pool of lowered work
-// lowers its tasks and the global pool's threads keep the ordinary priority; the heap's trim asked
-// for by a lowered thread runs at the ordinary priority.
+// Threads lowered below the program's ordinary ones and raised above them (base/threadpriority.h),
+// read back from the kernel: the lowered thread alone changes, what it starts inherits it, the pool
+// of lowered work lowers its tasks and the global pool's threads keep the ordinary priority; the
+// heap's trim asked for by a lowered thread runs at the ordinary priority; the point stream's
+// producers sit below the link. The cores a pool may size itself by (base/usablecores.h).
 #include "base/heaptrim.h"
 #include "base/sanitizerbuild.h"
 #include "base/threadpriority.h"
@@ -36,6 +37,7 @@ struct KernelClass
 {
     int policy = -1;
     int nice = 0;
+    int realTimePriority = 0;
 };
 
 long currentTid()
@@ -54,6 +56,7 @@ KernelClass kernelClassOf(long tid)
         return {};
     KernelClass k;
     k.nice = fields.at(16).toInt();
+    k.realTimePriority = fields.at(37).toInt();
     k.policy = fields.at(38).toInt();
     return k;
 }
@@ -227,6 +230,56 @@ TEST(HeapTrim, ATrimAskedForByALoweredThreadRunsAtTheOrdinaryPriority)
     ASSERT_TRUE(trim.ran.load());
     EXPECT_FALSE(trim.lowered.load());
     EXPECT_FALSE(trim.kernelLowered()) << "policy " << trim.policy << ", nice " << trim.nice;
+#endif
+}
+
+// The link's and the simulator's threads and the point stream's producers take a real-time
+// priority where the system allows it, the producers one below the link (a producer that computes
+// never holds the link's cycle). A thread a producer starts inherits the real-time class (a pool's
+// thread made for the work it hands on): lowered work there leaves that class, which a nice value
+// alone does not touch.
+TEST(ThreadPriority, TheProducersRunBelowTheLinkAndTheirLoweredWorkLeavesTheRealTimeClass)
+{
+#ifndef Q_OS_LINUX
+    GTEST_SKIP() << "read back from Linux's /proc";
+#else
+    struct Raised
+    {
+        int raise = -1;
+        KernelClass self;
+        KernelClass lowered;
+        int lowerResult = -1;
+    };
+    const auto raisedTo = [](int priority) {
+        Raised r;
+        std::unique_ptr<QThread> thread(QThread::create([&] {
+            r.raise = int(raiseCurrentThreadPriority(priority));
+            r.self = kernelClassOf(currentTid());
+            std::thread started([&] {
+                r.lowerResult = int(lowerCurrentThreadPriority());
+                r.lowered = kernelClassOf(currentTid());
+            });
+            started.join();
+        }));
+        thread->start();
+        EXPECT_TRUE(thread->wait(30000));
+        return r;
+    };
+    const Raised link = raisedTo(kRaisedRealTimePriority);
+    if (link.raise != int(ThreadPriorityRaise::RealTime))
+        GTEST_SKIP() << "the system allows no real-time priority here (no real-time limit, no privilege)";
+    const Raised producer = raisedTo(kPointStreamRealTimePriority);
+    ASSERT_EQ(producer.raise, int(ThreadPriorityRaise::RealTime));
+    EXPECT_EQ(link.self.policy, SCHED_RR);
+    EXPECT_EQ(producer.self.policy, SCHED_RR);
+    EXPECT_GT(link.self.realTimePriority, producer.self.realTimePriority);
+    EXPECT_GT(producer.self.realTimePriority, 0);
+    for (const Raised *r : {&link, &producer}) {
+        EXPECT_EQ(r->lowerResult, int(ThreadPriorityLower::Nice));
+        EXPECT_TRUE(kernelSaysLowered(r->lowered)) << "policy " << r->lowered.policy << ", nice " << r->lowered.nice;
+    }
+    // The test's own thread is left as it was.
+    EXPECT_EQ(kernelClassOf(currentTid()).policy, SCHED_OTHER);
 #endif
 }
 

@@ -24,6 +24,7 @@
 #include "trajectory/trajectoryplanner.h"
 #include "trajectory/trajectorypointsmaker.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QMap>
 #include <QMutex>
@@ -39,7 +40,13 @@
 #include <atomic>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <thread>
 #include <vector>
+
+#ifdef Q_OS_LINUX
+#include <pthread.h>
+#include <sched.h>
+#endif
 
 using namespace enginetest;
 
@@ -52,6 +59,39 @@ const QByteArray kProgram = "G21 G90\n"
                             "G1 X6 Y-2\n"
                             "G0 X1 Y2 Z1\n";
 const Vector6 kProgramEnd(1.0, 2.0, 1.0, 0, 0, 0);
+
+#ifdef Q_OS_LINUX
+// The scheduling class of the calling thread.
+int currentThreadPolicy()
+{
+    int policy = -1;
+    sched_param param{};
+    return pthread_getschedparam(pthread_self(), &policy, &param) == 0 ? policy : -1;
+}
+
+// The scheduling class of this process's thread of the given name (the kernel's, cut to 15
+// characters), -1 when none has it.
+int policyOfThreadNamed(const QByteArray &name)
+{
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (testutil::readFile(tasks.filePath(tid + QStringLiteral("/comm"))).trimmed() != name.left(15))
+            continue;
+        return sched_getscheduler(pid_t(tid.toInt()));
+    }
+    return -1;
+}
+
+// Whether a thread of this process may take a real-time priority here (the real-time limit
+// README names, or the privilege).
+bool realTimeAllowed()
+{
+    ThreadPriorityRaise raised = ThreadPriorityRaise::None;
+    std::thread probe([&] { raised = raiseCurrentThreadPriority(kPointStreamRealTimePriority); });
+    probe.join();
+    return raised == ThreadPriorityRaise::RealTime;
+}
+#endif
 
 class EngineRunTest : public ::testing::Test
 {
@@ -1148,7 +1188,7 @@ TEST_F(EngineRunTest, LoadAfterAStoppedRunRewindsAndStartsTheTimeCalculation)
 // points coming, stay at the ordinary priority. A lowered thread passes its priority on to the
 // threads it starts: the load's release and the heap's trim after it must not leave a lowered
 // thread in the global pool, whose next task may be the engine's or the run's.
-TEST_F(EngineRunTest, ALoadAndItsTimeEstimateRunLoweredTheRunAndTheGlobalPoolDoNot)
+TEST_F(EngineRunTest, ALoadAndItsTimeEstimateRunLoweredTheRunsProducersRaisedAndTheGlobalPoolNeither)
 {
     // No thread in the global pool: each one the pool has after the load was made meanwhile.
     ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(30000));
@@ -1211,8 +1251,21 @@ TEST_F(EngineRunTest, ALoadAndItsTimeEstimateRunLoweredTheRunAndTheGlobalPoolDoN
     ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(30000));
     EXPECT_EQ(loweredThreads.load(), 0);
 
-    feeder->buildHoldPoint().set(noting(QStringLiteral("feeder")));
-    manager->tickHoldPoint().set(noting(QStringLiteral("tick")));
+    // The run's planner and its feeder make the point stream: not lowered, and raised to the
+    // real-time class where the system allows it, as the points maker is; the planner test's
+    // threads are not.
+    std::atomic<int> feederPolicy{-2};
+    std::atomic<int> tickPolicy{-2};
+    const auto notingClass = [&](const QString &what, std::atomic<int> &policy) {
+        return [&, what] {
+            noting(what)();
+#ifdef Q_OS_LINUX
+            policy.store(currentThreadPolicy());
+#endif
+        };
+    };
+    feeder->buildHoldPoint().set(notingClass(QStringLiteral("feeder"), feederPolicy));
+    manager->tickHoldPoint().set(notingClass(QStringLiteral("tick"), tickPolicy));
     start();
     EXPECT_TRUE(testutil::waitUntil(
             [&] { return !seenAs(QStringLiteral("feeder")).isEmpty() && !seenAs(QStringLiteral("tick")).isEmpty(); },
@@ -1221,6 +1274,13 @@ TEST_F(EngineRunTest, ALoadAndItsTimeEstimateRunLoweredTheRunAndTheGlobalPoolDoN
     ASSERT_TRUE(rig.waitState(Idle));
     EXPECT_EQ(seenAs(QStringLiteral("feeder")), QSet<bool>{false});
     EXPECT_EQ(seenAs(QStringLiteral("tick")), QSet<bool>{false});
+#ifdef Q_OS_LINUX
+    const int raised = realTimeAllowed() ? SCHED_RR : SCHED_OTHER;
+    EXPECT_EQ(feederPolicy.load(), raised);
+    EXPECT_EQ(tickPolicy.load(), raised);
+    EXPECT_EQ(policyOfThreadNamed("TrajectoryPoinsMakerThread"), raised);
+    EXPECT_EQ(policyOfThreadNamed("TesterThread"), SCHED_OTHER);
+#endif
 }
 
 // A start after a load that left no program (refused for a syntax error, or a file that is not
