@@ -4,6 +4,7 @@
 // heap's trim asked for by a lowered thread runs at the ordinary priority; the point stream's
 // producers sit below the link. The cores a pool may size itself by (base/usablecores.h).
 #include "base/heaptrim.h"
+#include "base/priorityinheritancemutex.h"
 #include "base/sanitizerbuild.h"
 #include "base/threadpriority.h"
 #include "base/usablecores.h"
@@ -316,5 +317,68 @@ TEST(UsableCores, CountTheCoresTheThreadMayRunOn)
         pinned.join();
         EXPECT_EQ(counted, count);
     }
+#endif
+}
+
+// A lowered thread that holds a lock the link's thread waits for is raised to the waiter's
+// priority for as long as it holds it (other programs would otherwise keep it, and so the link,
+// off the processor), and falls back when it lets go.
+TEST(PriorityInheritanceMutex, ALoweredHolderIsRaisedWhileARealTimeThreadWaits)
+{
+#ifndef Q_OS_LINUX
+    GTEST_SKIP() << "read back from Linux's /proc";
+#else
+    PriorityInheritanceMutex mutex;
+    if (!mutex.inheritsPriority())
+        GTEST_SKIP() << "the threads library refuses priority inheritance";
+    // The kernel's priority of a thread as it schedules it now (field 18 of its stat line): a
+    // real-time one below 0.
+    const auto priorityOf = [](long tid) {
+        QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(tid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return 1000;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        return fields.size() > 15 ? fields.at(15).toInt() : 1000;
+    };
+    std::atomic<long> holderTid{0};
+    std::atomic<bool> letGo{false};
+    std::atomic<bool> holding{false};
+    std::thread holder([&] {
+        lowerCurrentThreadPriority();
+        holderTid = currentTid();
+        mutex.lock();
+        // Recursive, as the locks it stands for are.
+        mutex.lock();
+        holding = true;
+        while (!letGo.load())
+            QThread::msleep(1);
+        mutex.unlock();
+        mutex.unlock();
+    });
+    ASSERT_TRUE(testutil::waitUntil([&] { return holding.load(); }, 30000));
+    const int lowered = priorityOf(holderTid.load());
+    EXPECT_GT(lowered, 0);
+    std::atomic<int> raise{-1};
+    std::atomic<bool> got{false};
+    std::thread waiter([&] {
+        raise = int(raiseCurrentThreadPriority(kPointStreamRealTimePriority));
+        mutex.lock();
+        got = true;
+        mutex.unlock();
+    });
+    const auto release = qScopeGuard([&] {
+        letGo = true;
+        holder.join();
+        waiter.join();
+    });
+    ASSERT_TRUE(testutil::waitUntil([&] { return raise.load() != -1; }, 30000));
+    if (raise.load() != int(ThreadPriorityRaise::RealTime))
+        GTEST_SKIP() << "the system allows no real-time priority here (no real-time limit, no privilege)";
+    EXPECT_TRUE(testutil::waitUntil([&] { return priorityOf(holderTid.load()) < 0; }, 30000))
+            << "the holder stayed at " << priorityOf(holderTid.load());
+    EXPECT_FALSE(got.load());
+    letGo = true;
+    ASSERT_TRUE(testutil::waitUntil([&] { return got.load(); }, 30000));
 #endif
 }
