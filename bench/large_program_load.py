@@ -16,6 +16,11 @@ File > Open as the operator does (xdotool). It reports:
 Usage: large_program_load.py BUILD_BIN_FOLDER PROGRAM_FILE OUTPUT_FOLDER [--wrap "heaptrack -o FILE"]
        [--settle SECONDS]
        [--perf FILE]
+       [--cores 13,14 [--busy N]] [--clicks] [--run SECONDS]
+
+With --busy, N busy loops run on the program's cores in the program's session (its scheduling
+group) from the connection on, as other programs of the same desktop session do; --run prints the
+time from the Start's click to the machine's Trajectory state.
 
 The program file is the 300,000-line surfacing program that bench_interpreter writes:
 KESTRIN_BENCH_PROGRAMS=<folder> build/bin/bench_interpreter.
@@ -126,8 +131,14 @@ def process_time(pid):
 
 
 def grab(display):
-    return subprocess.run(["xwd", "-root", "-silent"], env=display.env(), capture_output=True,
-                          check=True).stdout
+    """The screen's dump; tried again when xwd fails (now and then it does, as a window comes or
+    goes under it)."""
+    for _ in range(20):
+        r = subprocess.run(["xwd", "-root", "-silent"], env=display.env(), capture_output=True)
+        if r.returncode == 0:
+            return r.stdout
+        time.sleep(0.05)
+    raise AssertionError("xwd failed: %s" % r.stderr.decode(errors="replace"))
 
 
 def area_hash(xwd, area):
@@ -141,10 +152,14 @@ def area_hash(xwd, area):
 
 def screen_hash(xwd, left_out):
     """The whole screen's picture but the area `left_out` (x, y, w, h, or None): what the click
-    probe changes is no change of the program's."""
-    if left_out is None:
-        return hashlib.sha1(xwd).hexdigest()
+    probe changes is no change of the program's. Only the pixels: the dump's colour table differs
+    from one dump to the next now and then (entries xwd leaves unset), with the same picture."""
     rows, step = st.xwd_pixels(xwd)
+    if left_out is None:
+        digest = hashlib.sha1()
+        for row in rows:
+            digest.update(row)
+        return digest.hexdigest()
     x, y, w, h = left_out
     digest = hashlib.sha1()
     for n, row in enumerate(rows):
@@ -358,18 +373,33 @@ def print_thread_times(pid, before, after, busy=None, since=None):
                 print("    %-28s %6.2f s" % (name, secs))
 
 
+def wait_state(link, state, timeout, what):
+    """Polls the machine's state through the script link every 50 ms (finer than st.wait_for's
+    steps: the Start's figure is the time to this state)."""
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        if link.state() == state:
+            return time.monotonic()
+        time.sleep(0.05)
+    raise AssertionError("timed out waiting for " + what)
+
+
 def run_program(display, kestrin, link, main_window, view_area, seconds, probe):
     """The loaded program run on the simulator as the operator runs it: the screen's E-stop
     button (out of E-stop), its Start button, `seconds` of the run with the click probe at work,
-    then its Stop button and E-stop again. Prints the clicks, the window's pictures over the path
-    view and each thread's processor time during the measured part of the run."""
+    then its Stop button and E-stop again. Prints the time from the Start's click to the machine
+    in its Trajectory state (the Start rebuilds the program and stops the run-time estimate
+    first), the clicks, the window's pictures over the path view and each thread's processor time
+    during the measured part of the run."""
     if probe is not None:
         probe.pause()
     display.click(main_window, *ESTOP_BUTTON)
     st.wait_for(lambda: link.state() == "Idle", st.TIMEOUT, "the machine to leave E-stop")
     time.sleep(1)
+    clicked = time.monotonic()
     display.click(main_window, *START_BUTTON)
-    st.wait_for(lambda: link.state() == "Trajectory", st.TIMEOUT, "the program to start")
+    running = wait_state(link, "Trajectory", 600, "the program to start")
+    print("Start: the click to the Trajectory state %.2f s" % (running - clicked))
     recorder = inputdelay.FrameRecorder(display.name, main_window, view_area).start()
     started = time.monotonic()
     threads_before = thread_times(kestrin.pid)
@@ -449,6 +479,23 @@ class PinnedDisplay(st.Display):
         self._log.close()
 
 
+def start_busy_loops(display, count):
+    """`count` processes that spin for ever, on the display's cores and in this script's session
+    (so in the program's scheduling group, as a compile or a browser of the same desktop session
+    is): what other programs of the desktop take from the program."""
+    loops = []
+    with display.pinned():
+        for _ in range(count):
+            loops.append(subprocess.Popen([sys.executable, "-c", "while True: pass"]))
+    return loops
+
+
+def stop_busy_loops(loops):
+    for loop in loops:
+        loop.kill()
+        loop.wait()
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build_bin")
@@ -476,7 +523,12 @@ def main():
                              "its frames on the screen")
     parser.add_argument("--loads", type=int, default=1,
                         help="open the program this many times one after another (memory of reloads)")
+    parser.add_argument("--busy", type=int, default=0,
+                        help="with --cores: this many busy loops on the program's cores, in the program's session, "
+                             "from the connection to the end")
     args = parser.parse_args()
+    if args.busy and not args.cores:
+        parser.error("--busy needs --cores")
     view_area = tuple(int(v) for v in args.view.split(",")) if args.view else VIEW_AREA
     list_area = tuple(int(v) for v in args.list.split(",")) if args.list else LIST_AREA
     out = os.path.abspath(args.out)
@@ -505,6 +557,7 @@ def main():
     with display.pinned() if args.cores else contextlib.nullcontext():
         kestrin = st.Program(display, start, env, home, out, "large")
     link = None
+    busy_loops = []
     try:
         expected = st.EXPECTED_WINDOWS | {"Python"}
 
@@ -548,6 +601,10 @@ def main():
         st.wait_for(lambda: link.ask("isConnected"), st.CONNECT_TIMEOUT, "the connection to the simulator")
         time.sleep(args.settle / 2)
         kestrin.shot("large-01-connected.png")
+        if args.busy:
+            busy_loops = start_busy_loops(display, args.busy)
+            print("busy loops on the program's cores: %d" % args.busy)
+            time.sleep(1)
         load_before = open("/proc/loadavg").read().split()[:3]
         before = status(kestrin.pid)
 
@@ -626,6 +683,7 @@ def main():
         # File > Quit and Yes to the close question: a wrapper (heaptrack) writes its data at the end.
         quit_program(display, main_window, kestrin)
     finally:
+        stop_busy_loops(busy_loops)
         end_program(kestrin, link, work)
         display.close()
     return 0

@@ -5467,6 +5467,18 @@ Möchten Sie den Modus &quot;Anfahrsegmente erzeugen&quot; einstellen?</translat
         <source>Start waits for the screen&apos;s script set-up - Stop cancels it</source>
         <translation>Start wartet auf die Skripteinrichtung des Bildschirms - Stop bricht ab</translation>
     </message>
+    <message>
+        <source>Start waits for the program&apos;s rebuild - Stop cancels it</source>
+        <translation>Start wartet auf den Neuaufbau des Programms - Stop bricht ab</translation>
+    </message>
+    <message>
+        <source>Start waits for the program-time calculation to stop - Stop cancels it</source>
+        <translation>Start wartet auf das Ende der Programmzeitberechnung - Stop bricht ab</translation>
+    </message>
+    <message>
+        <source>Start waits for the before-start G-code and macros - Stop cancels it</source>
+        <translation>Start wartet auf den G-Code vor dem Start und die Makros - Stop bricht ab</translation>
+    </message>
 </context>
 <context>
     <name>SyntaxPrompter</name>

@@ -14,7 +14,7 @@
 #include <unistd.h>
 #endif
 
-ThreadPriorityRaise raiseCurrentThreadPriority()
+ThreadPriorityRaise raiseCurrentThreadPriority(int realTimePriority)
 {
 #ifdef Q_OS_LINUX
     // Already real-time (a thread started by one that was): nothing to raise.
@@ -23,13 +23,13 @@ ThreadPriorityRaise raiseCurrentThreadPriority()
     if (pthread_getschedparam(pthread_self(), &policy, &current) == 0 && (policy == SCHED_RR || policy == SCHED_FIFO))
         return ThreadPriorityRaise::RealTime;
     sched_param rt{};
-    rt.sched_priority = kRaisedRealTimePriority;
+    rt.sched_priority = realTimePriority;
     // Refused without the privilege and with RLIMIT_RTPRIO below the priority: nothing changes.
     if (pthread_setschedparam(pthread_self(), SCHED_RR, &rt) == 0)
         return ThreadPriorityRaise::RealTime;
     rlimit rtLimit{};
     if (getrlimit(RLIMIT_RTPRIO, &rtLimit) == 0 && rtLimit.rlim_cur > 0
-        && rtLimit.rlim_cur < static_cast<rlim_t>(kRaisedRealTimePriority)) {
+        && rtLimit.rlim_cur < static_cast<rlim_t>(realTimePriority)) {
         rt.sched_priority = static_cast<int>(rtLimit.rlim_cur);
         if (pthread_setschedparam(pthread_self(), SCHED_RR, &rt) == 0)
             return ThreadPriorityRaise::RealTime;
@@ -78,8 +78,18 @@ void waitForBackgroundWork()
 ThreadPriorityLower lowerCurrentThreadPriority()
 {
 #ifdef Q_OS_LINUX
-    // A higher nice value is allowed to every thread (a real-time one keeps its class: none takes
-    // this work).
+    // A thread started by a raised one (a pool's thread made for the work a point stream's
+    // producer hands on) would keep the real-time class, which a nice value does not touch: the
+    // ordinary class first, which every thread may take.
+    int policy = SCHED_OTHER;
+    sched_param current{};
+    if (pthread_getschedparam(pthread_self(), &policy, &current) == 0 && (policy == SCHED_RR || policy == SCHED_FIFO)) {
+        sched_param ordinary{};
+        ordinary.sched_priority = 0;
+        if (pthread_setschedparam(pthread_self(), SCHED_OTHER, &ordinary) != 0)
+            return ThreadPriorityLower::None;
+    }
+    // A higher nice value is allowed to every thread.
     const auto tid = static_cast<id_t>(syscall(SYS_gettid));
     if (setpriority(PRIO_PROCESS, tid, kLoweredNice) != 0)
         return ThreadPriorityLower::None;

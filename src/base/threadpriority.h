@@ -14,18 +14,29 @@ enum class ThreadPriorityRaise {
     RealTime, // a low real-time round-robin priority, above every ordinary thread of the desktop
 };
 
-// Raises the calling thread above the desktop's ordinary work, for a thread that must answer
-// within a few milliseconds whatever else runs (the controller link's cycle, the built-in
-// simulator's server), as far as the system allows it. On Linux that is a low real-time
-// round-robin priority when the process may take one (an RLIMIT_RTPRIO above 0, or the
-// privilege to set any), otherwise the lowest nice value RLIMIT_NICE allows, down to
-// kRaisedNice; QThread's TimeCriticalPriority elsewhere. Ordinary priorities on Linux weigh a
-// thread only against the threads of its own scheduling group (one per desktop session), so
-// against other programs only the real-time priority helps. Never lowers the thread.
-ThreadPriorityRaise raiseCurrentThreadPriority();
-
 // The real-time priority taken (1 is the lowest; desktop audio servers use about 20).
 constexpr int kRaisedRealTimePriority = 5;
+// The real-time priority of the threads that make the point stream the link sends (the run's
+// planner, its segment feeder, the points maker): one below the link's and the simulator's, which
+// must answer within milliseconds, so that a producer's computing never holds them; above every
+// ordinary thread, so that the controller's buffer is filled beside other busy programs. They
+// compute only as fast as the controller takes points (a bounded queue that they wait on when it
+// is full), so what they take from the rest of the desktop is what the motion needs.
+constexpr int kPointStreamRealTimePriority = kRaisedRealTimePriority - 1;
+
+// Raises the calling thread above the desktop's ordinary work, for a thread that must answer
+// within a few milliseconds whatever else runs (the controller link's cycle, the built-in
+// simulator's server, and at kPointStreamRealTimePriority the point stream's producers), as far
+// as the system allows it. On Linux that is a low real-time round-robin priority when the process
+// may take one (an RLIMIT_RTPRIO above 0, or the privilege to set any; the limit's own value
+// where it is below the priority asked for), otherwise the lowest nice value RLIMIT_NICE allows,
+// down to kRaisedNice; QThread's TimeCriticalPriority elsewhere. Ordinary priorities on Linux
+// weigh a thread only against the threads of its own scheduling group (one per desktop session),
+// so against other programs only the real-time priority helps. Never lowers the thread. A thread
+// that a raised thread starts with QThread's inherited priority (a pool's thread) inherits the
+// real-time class: lowered work started there drops it (lowerCurrentThreadPriority), and no
+// raised thread starts work on the global pool.
+ThreadPriorityRaise raiseCurrentThreadPriority(int realTimePriority = kRaisedRealTimePriority);
 // The nice value taken when no real-time priority is allowed.
 constexpr int kRaisedNice = -10;
 
@@ -34,29 +45,35 @@ const char *threadPriorityRaiseName(ThreadPriorityRaise raise);
 // How far lowerCurrentThreadPriority lowered the calling thread.
 enum class ThreadPriorityLower {
     None,   // the system allowed nothing: the thread keeps its priority
-    Nice,   // the highest nice value (Linux)
+    Nice,   // the nice value kLoweredNice (Linux)
     Lowest, // QThread::LowestPriority (elsewhere)
 };
 
 // Lowers the calling thread below this program's ordinary threads, for work the operator may wait
 // for while the window, the engine and the motion go on with theirs: a program's load and release,
-// its path's build, the program-time estimate. On two cores the window's thread then meets only
-// the other ordinary threads, so it answers a click (the E-stop's) in time through a load of a
-// million lines. On Linux that is nice 19 (each thread has its own nice value): a thread at nice
-// 0 gets about 98.5 % of a core it shares with one such thread, which still gets its share when
-// ordinary threads fill every core. The idle class (SCHED_IDLE) gets a fifth of that share, and
-// ordinary threads do wait for lowered work at times (a run's start for the planner test to stop,
-// a load for the path views' builds): they would stall whenever the computer is busy.
-// QThread::LowestPriority elsewhere. Without the privilege a thread is never raised again, and
-// every thread it starts inherits its priority: so only threads that do such work for their whole
-// life call it (a thread of their own, the pools a lowered thread makes, backgroundThreadPool()),
-// never a thread of the global pool, and work such a thread hands on that must run at the
-// ordinary priority goes to a thread that has it (heaptrim::request does so). Nor may an ordinary
-// thread run such work inline: runLowered's future is waited for, never run by its waiter.
+// its path's build, the program-time estimate. On Linux that is nice kLoweredNice (each thread has
+// its own nice value), a modest step: beside the window's thread a lowered thread weighs a third
+// as much (335 against 1024), so on two cores the window still answers a click (the E-stop's) in
+// time through a load of a million lines, while beside other busy programs of the desktop session
+// (whose threads weigh against this program's within their scheduling group) the work still gets
+// a third of an ordinary thread's share. At nice 19 it got 1.5 %: a load took sixty times as long
+// as alone, a Start waited a minute for its rebuild, the planner test did not stop in the time a
+// load waited for it, and a lowered thread that the busy programs kept off the processor for a
+// tenth of a second while it held a lock the motion's threads take (the heap's own) let the
+// controller's buffer run empty. The idle class (SCHED_IDLE) would be worse still. A wait for such
+// work waits for its end (or stops it and waits), never gives up after a fixed time: on a busy
+// computer it ends late, not never. QThread::LowestPriority
+// elsewhere. Without the privilege a thread is never raised again, and every thread it starts
+// inherits its priority: so only threads that do such work for their whole life call it (a thread
+// of their own, the pools a lowered thread makes, backgroundThreadPool()), never a thread of the
+// global pool, and work such a thread hands on that must run at the ordinary priority goes to a
+// thread that has it (heaptrim::request does so). Nor may an ordinary thread run such work inline:
+// runLowered's future is waited for, never run by its waiter. A thread of the real-time class
+// (one a raised thread started) takes the ordinary class first.
 ThreadPriorityLower lowerCurrentThreadPriority();
 
 // The nice value of a lowered thread.
-constexpr int kLoweredNice = 19;
+constexpr int kLoweredNice = 5;
 
 // True when the calling thread runs lowered: lowerCurrentThreadPriority lowered it, or the thread
 // that started it (on Linux: its nice value is above the main thread's).

@@ -8,7 +8,7 @@
 #include "machine/iofunction.h"
 
 #include <QCoreApplication>
-#include <QMutexLocker>
+#include <mutex>
 
 using devicewiring::A;
 using devicewiring::U;
@@ -112,7 +112,7 @@ void Device::setConfig(ConfigList *config)
         return;
     inDeviceThread([this, node] {
         m_driver.setConfig(node);
-        QMutexLocker lock(m_driver.modelMutexForBindings());
+        const std::lock_guard<PriorityInheritanceMutex> lock(*m_driver.modelMutexForBindings());
         m_mpg->setConfig(node);
     });
 }
@@ -211,7 +211,7 @@ void Device::cleanup_SLOT()
 void Device::setIOSignal_SLOT(IOSignalDescriptor signal, IOPinDescriptor pin, bool inverted)
 {
     {
-        QMutexLocker lock(m_driver.modelMutexForBindings());
+        const std::lock_guard<PriorityInheritanceMutex> lock(*m_driver.modelMutexForBindings());
         m_mpg->setIOSignal(signal, pin, inverted);
     }
     Q_EMIT m_driver.setIOSignal_SIG(signal, pin, inverted);
@@ -220,7 +220,7 @@ void Device::setIOSignal_SLOT(IOSignalDescriptor signal, IOPinDescriptor pin, bo
 void Device::resetIOSignal_SLOT(IOSignalDescriptor signal)
 {
     {
-        QMutexLocker lock(m_driver.modelMutexForBindings());
+        const std::lock_guard<PriorityInheritanceMutex> lock(*m_driver.modelMutexForBindings());
         m_mpg->resetIOSignal(signal);
     }
     Q_EMIT m_driver.resetIOSignal_SIG(signal);

@@ -5,7 +5,7 @@
 #include "device/device.h"
 #include "device/devicelogging.h"
 
-#include <QMutexLocker>
+#include <mutex>
 
 DeviceDelegat::DeviceDelegat(QObject *parent) : QObject(parent)
 {
@@ -26,7 +26,7 @@ DeviceDelegat::~DeviceDelegat()
 
 void DeviceDelegat::setInvalid()
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<PriorityInheritanceMutex> lock(m_mutex);
     m_valid = false;
 }
 
@@ -37,7 +37,7 @@ bool DeviceDelegat::validLocked() const
 
 bool DeviceDelegat::isConnected() const
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<PriorityInheritanceMutex> lock(m_mutex);
     return validLocked();
 }
 
@@ -98,7 +98,7 @@ int DeviceDelegat::getAxisOfMotionKit(const MotionKitDescriptor &kit) const
 #define KESTRIN_FACADE_READ_GUARDED(Type, name, params, args, deflt) \
     Type DeviceDelegat::name params const \
     { \
-        QMutexLocker lock(&m_mutex); \
+        const std::lock_guard<PriorityInheritanceMutex> lock(m_mutex); \
         if (!validLocked()) \
             return deflt; \
         Driverx::ReadGuard guard(m_device->getDriver()); \
@@ -107,7 +107,7 @@ int DeviceDelegat::getAxisOfMotionKit(const MotionKitDescriptor &kit) const
 #define KESTRIN_FACADE_READ_LOCKED(Type, name, params, args, deflt) \
     Type DeviceDelegat::name params const \
     { \
-        QMutexLocker lock(&m_mutex); \
+        const std::lock_guard<PriorityInheritanceMutex> lock(m_mutex); \
         if (!m_device) \
             return deflt; \
         Driverx::ReadGuard guard(m_device->getDriver()); \

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/paramstypes.h"
+#include "base/priorityinheritancemutex.h"
 #include "device/devicereads.h"
 #include "device/devicesignals.h"
 #include "machine/axisfacts.h"
@@ -8,7 +9,6 @@
 #include "trajectory/trajectorydevice.h"
 
 #include <QObject>
-#include <QRecursiveMutex>
 #include <QSharedPointer>
 
 class Device;
@@ -86,6 +86,8 @@ protected:
     void createConnections();
 
     Device *m_device = nullptr;
-    mutable QRecursiveMutex m_mutex;
+    // Taken in the link's thread too (the points maker's soft-limit reads at every hand-over): a
+    // holder of lower priority is raised while a real-time thread waits for it.
+    mutable PriorityInheritanceMutex m_mutex;
     bool m_valid = true;
 };

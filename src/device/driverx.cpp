@@ -15,6 +15,7 @@
 #include <QMutexLocker>
 #include <QThread>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -187,7 +188,7 @@ void Driverx::setConfig(ConfigList *config)
     if (!node)
         return;
     {
-        QMutexLocker lock(&m_modelMutex);
+        const std::lock_guard<PriorityInheritanceMutex> lock(m_modelMutex);
         m_axesManager.setConfig(node);
         m_modules.setConfig(node);
         m_link.setConfig(node);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/holdpoint.h"
+#include "base/priorityinheritancemutex.h"
 #include "config/qobjectconf.h"
 #include "device/devicesignals.h"
 #include "link/hardwareconnector.h"
@@ -12,7 +13,6 @@
 #include "trajectory/trajectorydevice.h"
 
 #include <QHostAddress>
-#include <QRecursiveMutex>
 #include <QSet>
 #include <QSharedPointer>
 #include <QTimer>
@@ -85,7 +85,7 @@ public:
     void configureLinkDiscovery(const ControllerDiscoverySettings &settings, int discoverTimeoutMs);
     // The lock a binding change of the handwheel controller's signals takes (the device object
     // owns that controller, the driver core the lock).
-    QRecursiveMutex *modelMutexForBindings() const { return &m_modelMutex; }
+    PriorityInheritanceMutex *modelMutexForBindings() const { return &m_modelMutex; }
     // Brings the link back into the calling thread when the cleanup relay cannot reach it.
     void cleanupLink();
     // The link's part of the model's stop (the owner's thread, the driver core already home):
@@ -107,7 +107,7 @@ public:
         ReadGuard &operator=(const ReadGuard &) = delete;
 
     private:
-        QRecursiveMutex *m_mutex = nullptr;
+        PriorityInheritanceMutex *m_mutex = nullptr;
     };
 
     // ---- read accessors (any thread)
@@ -452,7 +452,9 @@ private:
     // thread).
     QSet<MotionKitDescriptor> m_reportedKits;
 
-    mutable QRecursiveMutex m_modelMutex;
+    // Taken by the facade's reads in the link's thread too (the points maker checks the soft
+    // limits at every hand-over): a holder of lower priority is raised while it waits.
+    mutable PriorityInheritanceMutex m_modelMutex;
     // The per-axis values the link reads from its own thread.
     mutable QMutex m_snapshotMutex;
     bool m_snapshotReported = false;

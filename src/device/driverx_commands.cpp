@@ -11,6 +11,7 @@
 #include <QSignalBlocker>
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace {
 
@@ -136,19 +137,19 @@ void Driverx::resetAxisMotionKitDesc_SLOT(MotionKitDescriptor kit)
 // The axes write these three without their own lock; the model lock keeps readers out.
 void Driverx::setSpindleAxis_SLOT(int axis, bool isSpindle)
 {
-    QMutexLocker lock(&m_modelMutex);
+    const std::lock_guard<PriorityInheritanceMutex> lock(m_modelMutex);
     m_axesManager.getAxes()->setAxisIsSpindle(axis, isSpindle);
 }
 
 void Driverx::setAxisShortestWay_SLOT(int axis, bool value)
 {
-    QMutexLocker lock(&m_modelMutex);
+    const std::lock_guard<PriorityInheritanceMutex> lock(m_modelMutex);
     m_axesManager.getAxes()->setAxisShortestWay(axis, value);
 }
 
 void Driverx::setAxisDispRotAxis_SLOT(int axis, DispRotAxisType value)
 {
-    QMutexLocker lock(&m_modelMutex);
+    const std::lock_guard<PriorityInheritanceMutex> lock(m_modelMutex);
     m_axesManager.getAxes()->setAxisDispRotAxis(axis, value);
 }
 

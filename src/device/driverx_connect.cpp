@@ -10,8 +10,8 @@
 #include "machine/driverdelegat.h"
 #include "thc/thccontroller.h"
 
-#include <QMutexLocker>
 #include <QVersionNumber>
+#include <mutex>
 
 namespace {
 
@@ -40,7 +40,7 @@ void Driverx::removeModules()
     // The link reads pin values through its table from its own thread: it gets an empty table
     // (waiting for a read in progress) before the pins it points to are deleted.
     m_link.setIOPinsMap(IOPinsTable());
-    QMutexLocker lock(&m_modelMutex);
+    const std::lock_guard<PriorityInheritanceMutex> lock(m_modelMutex);
     m_modules.removeAllModules();
     // The next modules' kits start at 0 until the controller reports them (the callers update
     // the snapshot).
@@ -51,7 +51,7 @@ void Driverx::clearModel()
 {
     removeModules();
     {
-        QMutexLocker lock(&m_modelMutex);
+        const std::lock_guard<PriorityInheritanceMutex> lock(m_modelMutex);
         m_axesManager.deleteAxes();
         m_target = ZerbinDescriptor();
     }
@@ -102,7 +102,7 @@ void Driverx::lookUpTarget()
         }
     }
     {
-        QMutexLocker lock(&m_modelMutex);
+        const std::lock_guard<PriorityInheritanceMutex> lock(m_modelMutex);
         m_target = found;
     }
     if (!found.invalid) {
@@ -177,7 +177,7 @@ void Driverx::checkVersionAndConnect()
     startWaitTimer(kLinkConnectGuardMs);
     ZerbinDescriptor copy;
     {
-        QMutexLocker lock(&m_modelMutex);
+        const std::lock_guard<PriorityInheritanceMutex> lock(m_modelMutex);
         copy = m_target;
     }
     Q_EMIT m_link.connectToDevice_SIG(copy);
@@ -256,7 +256,7 @@ void Driverx::completeConnect()
     Q_EMIT m_link.unmapAllIOSignals_SIG();
     const int kitLimit = m_link.getConnectedDevice()._details.motionKitsCount;
     {
-        QMutexLocker lock(&m_modelMutex);
+        const std::lock_guard<PriorityInheritanceMutex> lock(m_modelMutex);
         m_axesManager.createAxes(AxesNr, kitLimit);
     }
     updateAxesSnapshot();
@@ -326,7 +326,7 @@ void Driverx::deviceDisconnected_SLOT()
 {
     removeModules();
     {
-        QMutexLocker lock(&m_modelMutex);
+        const std::lock_guard<PriorityInheritanceMutex> lock(m_modelMutex);
         m_axesManager.deleteAxes();
     }
     updateAxesSnapshot();

@@ -14,15 +14,15 @@
 #include "machine/rateoverridectrl.h"
 #include "thc/thccontroller.h"
 
-#include <QMutexLocker>
 #include <cmath>
 #include <iterator>
+#include <mutex>
 
 // ---------------------------------------------------------------- IO-signal bindings
 
 void Driverx::setIOSignal_SLOT(IOSignalDescriptor signal, IOPinDescriptor pin, bool inverted)
 {
-    QMutexLocker lock(&m_modelMutex);
+    const std::lock_guard<PriorityInheritanceMutex> lock(m_modelMutex);
     m_modules.setIOSignal(signal, pin, inverted);
     m_axesManager.setIOSignal(signal, pin, inverted);
     m_emergency->setIOSignal(signal, pin, inverted);
@@ -36,7 +36,7 @@ void Driverx::setIOSignal_SLOT(IOSignalDescriptor signal, IOPinDescriptor pin, b
 
 void Driverx::resetIOSignal_SLOT(IOSignalDescriptor signal)
 {
-    QMutexLocker lock(&m_modelMutex);
+    const std::lock_guard<PriorityInheritanceMutex> lock(m_modelMutex);
     m_modules.resetIOSignal(signal);
     m_axesManager.resetIOSignal(signal);
     m_emergency->resetIOSignal(signal);
@@ -105,7 +105,7 @@ void Driverx::hardwareIOValueChanged_SLOT(IOPinDescriptor pin, IOPinVal value)
 
 void Driverx::setEncoderChannelConfig_SLOT(ModEncChannelCfg config)
 {
-    QMutexLocker lock(&m_modelMutex);
+    const std::lock_guard<PriorityInheritanceMutex> lock(m_modelMutex);
     m_modules.setEncoderChannelConfig(config);
 }
 
@@ -130,7 +130,7 @@ void Driverx::moduleChanged_SLOT(ModuleDescriptor module, int portsNr, int kitsN
         m_link.setIOPinsMap(pins);
     }
     {
-        QMutexLocker lock(&m_modelMutex);
+        const std::lock_guard<PriorityInheritanceMutex> lock(m_modelMutex);
         m_modules.addModule(module, portsNr, kitsNr);
     }
     // The module's kits start again at 0 until the controller reports them.
@@ -147,7 +147,7 @@ void Driverx::ioPortChanged_SLOT(IOPortDescriptor port, int pinsNr)
     bool allAdded = false;
     IOPinsTable pins;
     {
-        QMutexLocker lock(&m_modelMutex);
+        const std::lock_guard<PriorityInheritanceMutex> lock(m_modelMutex);
         m_modules.addIOPort(port, pinsNr);
         allAdded = m_modules.areAllPortsAdded();
         pins = m_modules.getAllIOPins();
@@ -160,12 +160,12 @@ void Driverx::ioPortChanged_SLOT(IOPortDescriptor port, int pinsNr)
 
 void Driverx::setModuleState_SLOT(ModuleDescriptor module, SysModuleState state)
 {
-    QMutexLocker lock(&m_modelMutex);
+    const std::lock_guard<PriorityInheritanceMutex> lock(m_modelMutex);
     m_modules.setModuleState(module, state);
 }
 
 void Driverx::setModuleFmwVersion_SLOT(ModuleDescriptor module, uint16_t version)
 {
-    QMutexLocker lock(&m_modelMutex);
+    const std::lock_guard<PriorityInheritanceMutex> lock(m_modelMutex);
     m_modules.setModuleFmwVersion(module, version);
 }

@@ -1,17 +1,22 @@
 #include "diagnostics/diagregistry.h"
 
+#include "base/priorityinheritancemutex.h"
+
 #include <QElapsedTimer>
 #include <QHash>
-#include <QRecursiveMutex>
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace {
 
+// The link's cycle, the points maker and the planner write here in every cycle, as do ordinary
+// and lowered threads (a planner test's feeder): the tables' lock raises its holder to the
+// priority of a real-time thread waiting for it.
 struct DiagCounterTable
 {
-    QRecursiveMutex tableMutex;
+    PriorityInheritanceMutex tableMutex;
     QHash<QString, int> index;
     DiagValues<unsigned int> values;
     std::vector<bool> isMin;
@@ -35,7 +40,7 @@ struct DiagCounterTable
 struct DiagTimerTable
 {
     QHash<QString, int> index;
-    QRecursiveMutex tableMutex;
+    PriorityInheritanceMutex tableMutex;
     DiagValues<double> values;
     std::vector<std::unique_ptr<QElapsedTimer>> stopwatches;
     std::vector<qint64> marks;
@@ -87,7 +92,7 @@ std::atomic<unsigned long long> g_counterResets{0};
 void counterOp(int copy, const QString &name, unsigned int value, CounterOp op)
 {
     DiagCounterTable &t = counterTables()[copy];
-    QMutexLocker lock(&t.tableMutex);
+    const std::lock_guard<PriorityInheritanceMutex> lock(t.tableMutex);
     const int i = t.registerName(name, op == CounterOp::Min);
     const unsigned int current = t.values.getValue(static_cast<unsigned int>(i));
     switch (op) {
@@ -109,7 +114,7 @@ void counterOp(int copy, const QString &name, unsigned int value, CounterOp op)
 void timerMark(int copy, const QString &name)
 {
     DiagTimerTable &t = timerTables()[copy];
-    QMutexLocker lock(&t.tableMutex);
+    const std::lock_guard<PriorityInheritanceMutex> lock(t.tableMutex);
     bool isNew = false;
     const int i = t.registerName(name, &isNew);
     if (!isNew)
@@ -119,7 +124,7 @@ void timerMark(int copy, const QString &name)
 double timerLap(int copy, const QString &name)
 {
     DiagTimerTable &t = timerTables()[copy];
-    QMutexLocker lock(&t.tableMutex);
+    const std::lock_guard<PriorityInheritanceMutex> lock(t.tableMutex);
     bool isNew = false;
     const int i = t.registerName(name, &isNew);
     if (isNew)
@@ -196,7 +201,7 @@ DiagValues<unsigned int> diagCountersSnapshot(int copy)
     if (!validCopy(copy))
         return DiagValues<unsigned int>();
     DiagCounterTable &t = counterTables()[copy];
-    QMutexLocker lock(&t.tableMutex);
+    const std::lock_guard<PriorityInheritanceMutex> lock(t.tableMutex);
     return t.values;
 }
 
@@ -205,7 +210,7 @@ DiagValues<double> diagTimersSnapshot(int copy)
     if (!validCopy(copy))
         return DiagValues<double>();
     DiagTimerTable &t = timerTables()[copy];
-    QMutexLocker lock(&t.tableMutex);
+    const std::lock_guard<PriorityInheritanceMutex> lock(t.tableMutex);
     return t.values;
 }
 
@@ -214,7 +219,7 @@ void diagCountersReset(int copy)
     if (!validCopy(copy))
         return;
     DiagCounterTable &t = counterTables()[copy];
-    QMutexLocker lock(&t.tableMutex);
+    const std::lock_guard<PriorityInheritanceMutex> lock(t.tableMutex);
     g_counterResets.fetch_add(1);
     for (int i = 0; i < t.values.count(); ++i) {
         const auto k = static_cast<size_t>(i);
@@ -229,7 +234,7 @@ void diagTimersReset(int copy)
     if (!validCopy(copy))
         return;
     DiagTimerTable &t = timerTables()[copy];
-    QMutexLocker lock(&t.tableMutex);
+    const std::lock_guard<PriorityInheritanceMutex> lock(t.tableMutex);
     for (int i = 0; i < t.values.count(); ++i)
         t.values.setValue(static_cast<unsigned int>(i), t.lastLap[static_cast<size_t>(i)]);
 }

@@ -33,6 +33,7 @@
 #include "trajectory/trajectoryengine.h"
 #include "trajectory/trajpointreport.h"
 
+#include <QElapsedTimer>
 #include <QFuture>
 #include <QHostAddress>
 #include <QImage>
@@ -115,7 +116,17 @@ public:
         StartWaitsForAfterRunStep = 1,
         // The screen set-up's script that writes the scripts' screen module.
         StartWaitsForScreenModule = 2,
+        // The start's own work, told once the start has waited kStartWaitNoticeMs for it (the
+        // machine stays Idle meanwhile and starts moving without another press): the program's
+        // rebuild from the chosen line, or the rebuild under way as the Start came.
+        StartWaitsForRebuild = 3,
+        // The program-time calculation, asked to stop, to let go of the program.
+        StartWaitsForTimeCalculation = 4,
+        // The before-start G-code, the start's Python actions and its spindle and coolant macros.
+        StartWaitsForStartCode = 5,
     };
+    // How long a run's start waits for its own work before it says so.
+    static constexpr int kStartWaitNoticeMs = 500;
     // The one engine, constructed (with its components) on first use.
     static Engine *getInstance();
     // The one engine if getInstance has made it, else null (never creates it).
@@ -1498,9 +1509,15 @@ private:
     };
     // Stops a running planner test and takes the tester's program lock, so the program's segment
     // list can be rewritten; *testWasRunning tells whether a test was running. The hold is not
-    // free when a test did not end in time: the caller must then leave the list alone.
+    // free when the engine stopped before the test ended: the caller must then leave the list
+    // alone.
     TesterHold holdTesterOffProgram(bool *testWasRunning = nullptr);
     int m_testerHoldDepth = 0;
+    // Takes the tester's program lock once the test asked to stop lets go of it, waiting without a
+    // time limit and delivering this thread's events meanwhile (E-stop among them): a test of low
+    // priority on a busy computer reaches its next step late, never not at all. False only when
+    // the engine stops first.
+    bool waitForTesterToLetGo(QMutex &lock);
 
 public:
     // Asks the path views for the program's segments and waits, in a local event loop and without
@@ -1767,6 +1784,44 @@ private:
     // waits for, when that changed.
     void announceStartWait(const QList<WaitingStart> &alsoWaiting = QList<WaitingStart>());
     StartWaitReason m_announcedStartWait = NoStartWait;
+    // The run's start under way inside its own routine (startTrajectory) and what it waits for
+    // there, told with the waiting starts' reasons once the routine has run kStartWaitNoticeMs,
+    // or at once after a second Start, and no longer once its act was stopped (engine thread).
+    // Each wait of the routine is a phase; a phase inside another one (the time calculation's
+    // stop inside the rebuild) gives the outer one back as it ends.
+    class StartPhase
+    {
+    public:
+        StartPhase(Engine *engine, StartWaitReason reason);
+        ~StartPhase();
+        StartPhase(const StartPhase &) = delete;
+        StartPhase &operator=(const StartPhase &) = delete;
+
+    private:
+        Engine *m_engine;
+        StartWaitReason m_previous;
+    };
+    // Marks the start routine's run from its beginning to its return.
+    class StartRoutine
+    {
+    public:
+        explicit StartRoutine(Engine *engine);
+        ~StartRoutine();
+        StartRoutine(const StartRoutine &) = delete;
+        StartRoutine &operator=(const StartRoutine &) = delete;
+
+    private:
+        Engine *m_engine;
+    };
+    StartWaitReason m_startPhase = NoStartWait;
+    QElapsedTimer m_startRoutineBegan;
+    bool m_startWaitToldAtOnce = false;
+    // Looks again while a phase lasts: the notice is due, or the act was stopped.
+    QTimer *m_startPhaseTimer = nullptr;
+    // What the start routine's wait has to tell now (NoStartWait before kStartWaitNoticeMs).
+    StartWaitReason startPhaseToTell() const;
+    // True from the start routine's beginning until the run has begun or the routine returned.
+    bool isStartRoutineWaiting() const;
     void startTrajectoryForScript(const ActSource &source, int number);
     // The run start and the MDI request themselves, without the wait for the after-run step.
     void startRun(const ActSource &source);

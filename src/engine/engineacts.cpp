@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QWaitCondition>
 #include <memory>
+#include <optional>
 #include <utility>
 
 // Operations that the act manager starts and stops (manual motion in enginemanual.cpp, scripts
@@ -248,6 +249,7 @@ ActError::Code Engine::startTrajectory(const ActSource &source, bool skipStartDi
                   .arg(m_interpreter ? m_interpreter->getActualLine() : 0));
     if (m_stopped)
         return ActError::Ok;
+    const StartRoutine routine(this);
     // The run act may have been stopped while the routine waited; it then ends here.
     const auto stillRunning = [this, method](const char *indicator) {
         if (isRunActRunning())
@@ -289,16 +291,23 @@ ActError::Code Engine::startTrajectory(const ActSource &source, bool skipStartDi
     // A rebuild that is under way (a rewind's, the view's) ends first; the start then rebuilds
     // the program from the chosen line: the start record with the access moves on the line's
     // first move, the before-start lines' modal state taken into account.
-    if (!waitForInterpreter()) {
-        trace(method, QStringLiteral("update view problem"));
-        return ActError::ViewUpdateProblem;
+    {
+        const StartPhase phase(this, StartWaitsForRebuild);
+        if (!waitForInterpreter()) {
+            if (!stillRunning("action stopped - 1"))
+                return ActError::ActionStopped;
+            trace(method, QStringLiteral("update view problem"));
+            return ActError::ViewUpdateProblem;
+        }
+        if (!stillRunning("action stopped - 1"))
+            return ActError::ActionStopped;
+        if (!updateView_SLOT(false, m_beforeStartTrajGcodeList)) {
+            trace(method, QStringLiteral("update view problem"));
+            return ActError::ViewUpdateProblem;
+        }
     }
-    if (!stillRunning("action stopped - 1"))
-        return ActError::ActionStopped;
-    if (!updateView_SLOT(false, m_beforeStartTrajGcodeList)) {
-        trace(method, QStringLiteral("update view problem"));
-        return ActError::ViewUpdateProblem;
-    }
+    std::optional<StartPhase> startCode;
+    startCode.emplace(this, StartWaitsForStartCode);
     if (seg > 0 && m_interpreter && m_params) {
         // The run plans on this store: it takes over the modal state (feed, units, distance mode,
         // plane, offsets, tool, parameters) that the program's lines before the chosen one leave,
@@ -334,6 +343,7 @@ ActError::Code Engine::startTrajectory(const ActSource &source, bool skipStartDi
     }
     if (seg > 0) {
         trace(method, QStringLiteral("recalc gcode"));
+        const StartPhase phase(this, StartWaitsForTimeCalculation);
         recalcGCodeTime_SLOT();
     }
     if (!stillRunning("action stopped - 2"))
@@ -384,9 +394,11 @@ ActError::Code Engine::startTrajectory(const ActSource &source, bool skipStartDi
     }
     if (!stillRunning("action stopped - 6"))
         return ActError::ActionStopped;
+    startCode.reset();
     trace(method, QStringLiteral("set current pos in Traj manager"));
     bool timeTestRan = false;
     {
+        const StartPhase phase(this, StartWaitsForTimeCalculation);
         // The segments take the run's source while no planner test reads them; a program-time
         // test stopped for it starts again afterwards.
         const TesterHold testerHold = holdTesterOffProgram(&timeTestRan);
@@ -400,8 +412,10 @@ ActError::Code Engine::startTrajectory(const ActSource &source, bool skipStartDi
                 segment->setActSource(source);
         }
     }
-    if (timeTestRan)
+    if (timeTestRan) {
+        const StartPhase phase(this, StartWaitsForTimeCalculation);
         recalcGCodeTime_SLOT();
+    }
     startTrajectoryManager(source);
     if (!stillRunning("action stopped - 7"))
         return ActError::ActionStopped;
@@ -415,18 +429,16 @@ ActError::Code Engine::startTrajectory(const ActSource &source, bool skipStartDi
 
 bool Engine::waitForInterpreter()
 {
-    QElapsedTimer waited;
-    waited.start();
-    while (m_interpreter && m_interpreter->isBusy() && !m_stopped) {
-        if (waited.elapsed() >= kBeforeStartWaitMs) {
-            qCWarning(lcEngine) << "the interpreter stayed busy; the start gives up";
+    // For as long as the work takes (on a busy computer the rebuild's share of the processor may
+    // be small), until the run act is stopped or the engine stops.
+    while (m_interpreter && m_interpreter->isBusy()) {
+        if (m_stopped || !isRunActRunning())
             return false;
-        }
         QEventLoop loop;
         QTimer::singleShot(10, &loop, &QEventLoop::quit);
         loop.exec();
     }
-    return true;
+    return !m_stopped;
 }
 
 void Engine::stopTrajectory(const StopActSource &stopSource)
@@ -460,6 +472,17 @@ ActError::Code Engine::executeAutotuning(int axis)
 
 void Engine::startTrajFromGUI_SLOT()
 {
+    // A Start while the one before still waits for its own work (delivered by one of its waits'
+    // event loops) is that Start again: the machine starts moving once the work is done, and the
+    // notice says at once what it waits for, rather than a refusal of the second press ahead of
+    // a run that begins as if by itself.
+    if (isStartRoutineWaiting()) {
+        trace(Q_FUNC_INFO, QStringLiteral("start already under way"),
+              QStringLiteral("waits for: %1").arg(int(m_startPhase)));
+        m_startWaitToldAtOnce = true;
+        announceStartWait();
+        return;
+    }
     const ActSource source(ActSourceType::mainWindowRunTrajButton, 0);
     const WaitingStart request{WaitingStart::ScreenRun, source, 0, QStringList(), 0};
     if (waitsForAfterRunStep(request)) {
@@ -621,10 +644,68 @@ void Engine::announceStartWait(const QList<WaitingStart> &alsoWaiting)
                 reason = w.reason;
         }
     }
+    if (reason == NoStartWait)
+        reason = startPhaseToTell();
     if (reason == m_announcedStartWait)
         return;
     m_announcedStartWait = reason;
     Q_EMIT startWaitChanged_SIG(int(reason));
+}
+
+Engine::StartRoutine::StartRoutine(Engine *engine) : m_engine(engine)
+{
+    m_engine->m_startRoutineBegan.start();
+    m_engine->m_startWaitToldAtOnce = false;
+}
+
+Engine::StartRoutine::~StartRoutine()
+{
+    m_engine->m_startRoutineBegan.invalidate();
+    m_engine->m_startPhase = NoStartWait;
+    m_engine->m_startWaitToldAtOnce = false;
+    if (m_engine->m_startPhaseTimer)
+        m_engine->m_startPhaseTimer->stop();
+    m_engine->announceStartWait();
+}
+
+Engine::StartPhase::StartPhase(Engine *engine, StartWaitReason reason)
+    : m_engine(engine), m_previous(engine->m_startPhase)
+{
+    if (!m_engine->m_startRoutineBegan.isValid())
+        return;
+    m_engine->m_startPhase = reason;
+    if (!m_engine->m_startPhaseTimer) {
+        m_engine->m_startPhaseTimer = new QTimer(m_engine);
+        m_engine->m_startPhaseTimer->setInterval(100);
+        connect(m_engine->m_startPhaseTimer, &QTimer::timeout, m_engine, [engine] { engine->announceStartWait(); });
+    }
+    if (!m_engine->m_startPhaseTimer->isActive())
+        m_engine->m_startPhaseTimer->start();
+    m_engine->announceStartWait();
+}
+
+Engine::StartPhase::~StartPhase()
+{
+    if (!m_engine->m_startRoutineBegan.isValid())
+        return;
+    m_engine->m_startPhase = m_previous;
+    if (m_previous == NoStartWait && m_engine->m_startPhaseTimer)
+        m_engine->m_startPhaseTimer->stop();
+    m_engine->announceStartWait();
+}
+
+bool Engine::isStartRoutineWaiting() const
+{
+    return m_startRoutineBegan.isValid() && !m_trajectoryStarted && isRunActRunning();
+}
+
+Engine::StartWaitReason Engine::startPhaseToTell() const
+{
+    if (m_startPhase == NoStartWait || !isStartRoutineWaiting())
+        return NoStartWait;
+    if (!m_startWaitToldAtOnce && m_startRoutineBegan.elapsed() < kStartWaitNoticeMs)
+        return NoStartWait;
+    return m_startPhase;
 }
 
 void Engine::dropWaitingStarts(const StopActSource &stopSrc)

@@ -22,6 +22,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QFutureWatcher>
@@ -33,8 +34,11 @@
 #include <utility>
 
 namespace {
-// The longest the engine waits for the tester to report the end of a stopped generation.
+// The longest the engine waits for the tester to report the end of a stopped generation; a wait
+// for the tester's program lock logs at this interval while it goes on.
 constexpr int kTesterStopWaitMs = 10000;
+// How often a wait for the tester's program lock tries it.
+constexpr int kTesterLockPollMs = 5;
 // A rebuild of the program for the view that has not ended by then is stopped.
 constexpr int kRebuildWaitMs = 10 * 60 * 1000;
 } // namespace
@@ -290,18 +294,53 @@ Engine::TesterHold Engine::holdTesterOffProgram(bool *testWasRunning)
         running = true;
         requestTesterStop();
         m_testerOffHold.pass();
-        locked = guard.lock.tryLock(kTesterStopWaitMs);
+        locked = waitForTesterToLetGo(guard.lock);
     }
     if (testWasRunning)
         *testWasRunning = running;
     if (!locked) {
         --guard.writers;
-        qCWarning(lcEngine) << "the planner test did not end within" << kTesterStopWaitMs
-                            << "ms; the program is left unchanged";
+        qCWarning(lcEngine) << "the engine stopped before the planner test ended; the program is left unchanged";
         return TesterHold(nullptr, nullptr, false);
     }
     m_testerHoldDepth = 1;
     return TesterHold(&guard, &m_testerHoldDepth, true);
+}
+
+bool Engine::waitForTesterToLetGo(QMutex &lock)
+{
+    std::optional<StartPhase> phase;
+    if (isStartRoutineWaiting())
+        phase.emplace(this, StartWaitsForTimeCalculation);
+    // A load asked for meanwhile waits its turn (it would rewrite the lists before the work that
+    // asked first), as in the waits for a load's or a rebuild's task.
+    beginProgramWait();
+    struct ProgramWaitEnd
+    {
+        Engine *engine;
+        ~ProgramWaitEnd() { engine->endProgramWait(); }
+    } waitEnd{this};
+    QElapsedTimer waited;
+    waited.start();
+    qint64 nextNote = kTesterStopWaitMs;
+    bool locked = false;
+    QEventLoop loop;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (lock.tryLock()) {
+            locked = true;
+            loop.quit();
+        } else if (m_stopped) {
+            loop.quit();
+        } else if (waited.elapsed() >= nextNote) {
+            qCWarning(lcEngine) << "the planner test has not ended" << waited.elapsed() << "ms after it was asked to; "
+                                << "still waiting for it";
+            nextNote += kTesterStopWaitMs;
+        }
+    });
+    poll.start(kTesterLockPollMs);
+    loop.exec();
+    return locked;
 }
 
 Engine::ViewsHold Engine::holdViewsOffSegments()
@@ -354,6 +393,9 @@ void Engine::stopTester()
 {
     if (!m_tester || m_tester->getState() != Tester::Generating)
         return;
+    std::optional<StartPhase> phase;
+    if (isStartRoutineWaiting())
+        phase.emplace(this, StartWaitsForTimeCalculation);
     QEventLoop loop;
     bool ended = false;
     const QMetaObject::Connection c = connect(

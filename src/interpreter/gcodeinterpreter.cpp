@@ -2,6 +2,7 @@
 #include "interpreter/errortext.h"
 
 #include "base/boundedfile.h"
+#include "base/usablecores.h"
 #include "config/datapaths.h"
 #include "interpreter/gcodeparser.h"
 #include "interpreter/interpreterlog.h"
@@ -276,7 +277,7 @@ bool GCodeInterpreter::loadProgram(PathSegmentList *segments, const QString &pat
 
     // Parse phase on a pool of this load's own, so the global pool stays free for the engine.
     timer.restart();
-    const int workers = std::max(1, QThread::idealThreadCount());
+    const int workers = usableCoreCount();
     QThreadPool pool;
     pool.setMaxThreadCount(workers);
     qCDebug(lcInterpreter) << "parsing gcode file using" << workers << "threads";

@@ -2,7 +2,7 @@
 
 #include "config/configlist.h"
 
-#include <QMutexLocker>
+#include <mutex>
 
 QString axisIndexToName(int index)
 {
@@ -89,14 +89,14 @@ void Axes::relay(Axis *axis)
 void Axes::emitAllValues()
 {
     for (int i = 0; i < m_axes.size(); ++i) {
-        QMutexLocker lock(&m_mutex);
+        const std::lock_guard<PriorityInheritanceMutex> lock(m_mutex);
         m_axes.at(i)->emitAllValues();
     }
 }
 
 ConfigList *Axes::getConfig()
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<PriorityInheritanceMutex> lock(m_mutex);
     auto *node = new ConfigList(m_configName, QString());
     for (Axis *a : qAsConst(m_axes))
         node->addChild(a->getConfig());
@@ -119,14 +119,14 @@ void Axes::setConfig(ConfigList *config)
         const int n = child->getName().mid(prefix.size()).toInt(&ok, 10);
         if (!ok || !valid(n))
             continue;
-        QMutexLocker lock(&m_mutex);
+        const std::lock_guard<PriorityInheritanceMutex> lock(m_mutex);
         m_axes.at(n)->setConfig(child);
     }
 }
 
 bool Axes::isIOPinInUse(const IOPinDescriptor &pin) const
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<PriorityInheritanceMutex> lock(m_mutex);
     for (Axis *a : m_axes) {
         if (a->isIOPinInUse(pin))
             return true;
@@ -136,21 +136,21 @@ bool Axes::isIOPinInUse(const IOPinDescriptor &pin) const
 
 void Axes::setIOSignal(const IOSignalDescriptor &signal, const IOPinDescriptor &pin, bool inverted)
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<PriorityInheritanceMutex> lock(m_mutex);
     for (Axis *a : qAsConst(m_axes))
         a->setIOSignal(signal, pin, inverted);
 }
 
 void Axes::resetIOSignal(const IOSignalDescriptor &signal)
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<PriorityInheritanceMutex> lock(m_mutex);
     for (Axis *a : qAsConst(m_axes))
         a->resetIOSignal(signal);
 }
 
 QList<IOSignal *> Axes::getAllMpgIOSignals() const
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<PriorityInheritanceMutex> lock(m_mutex);
     QList<IOSignal *> list;
     for (Axis *a : m_axes)
         list += a->getMpgIOSignals();
@@ -160,7 +160,7 @@ QList<IOSignal *> Axes::getAllMpgIOSignals() const
 void Axes::deleteMotionKit(const MotionKitDescriptor &kit)
 {
     for (int i = 0; i < m_axes.size(); ++i) {
-        QMutexLocker lock(&m_mutex);
+        const std::lock_guard<PriorityInheritanceMutex> lock(m_mutex);
         m_axes.at(i)->deleteMotionKit(kit);
     }
 }
@@ -176,7 +176,7 @@ void Axes::setDelegate(AxisMotionDelegate *delegate)
 #define KESTRIN_SET_LOCKED(Fwd, Op, Type) \
     void Axes::Fwd(int axis, Type v) \
     { \
-        QMutexLocker lock(&m_mutex); \
+        const std::lock_guard<PriorityInheritanceMutex> lock(m_mutex); \
         if (valid(axis)) \
             m_axes.at(axis)->Op(v); \
     }
@@ -189,7 +189,7 @@ void Axes::setDelegate(AxisMotionDelegate *delegate)
 #define KESTRIN_GET_LOCKED(Fwd, Op, Type, Default) \
     Type Axes::Fwd(int axis) const \
     { \
-        QMutexLocker lock(&m_mutex); \
+        const std::lock_guard<PriorityInheritanceMutex> lock(m_mutex); \
         return valid(axis) ? m_axes.at(axis)->Op() : Default; \
     }
 
@@ -261,7 +261,7 @@ QList<MotionKitDescriptor> Axes::getAxisMotionKits(int axis) const
     // its kits: the caller reads them after the lock is released, and when the axis then drops a
     // kit, the list's check whether it is still shared does not order those reads before the kit
     // is destroyed.
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<PriorityInheritanceMutex> lock(m_mutex);
     QList<MotionKitDescriptor> kits;
     if (valid(axis)) {
         const QList<MotionKitDescriptor> shared = m_axes.at(axis)->getMotionKits();
@@ -274,28 +274,28 @@ QList<MotionKitDescriptor> Axes::getAxisMotionKits(int axis) const
 
 void Axes::setAxisMotionKit(int axis, const MotionKitDescriptor &kit, bool master)
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<PriorityInheritanceMutex> lock(m_mutex);
     if (valid(axis))
         m_axes.at(axis)->setMotionKit(kit, master);
 }
 
 void Axes::resetAxisAllMotionKits(int axis)
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<PriorityInheritanceMutex> lock(m_mutex);
     if (valid(axis))
         m_axes.at(axis)->removeAllMotionKits();
 }
 
 void Axes::executeParalelMove(int axis, double a, double b)
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<PriorityInheritanceMutex> lock(m_mutex);
     if (valid(axis))
         m_axes.at(axis)->executeParalelMove(a, b);
 }
 
 void Axes::executeAutotuning(int axis, double a, double b)
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<PriorityInheritanceMutex> lock(m_mutex);
     if (valid(axis))
         m_axes.at(axis)->executeAutotuning(a, b);
 }

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "base/priorityinheritancemutex.h"
 #include "config/qobjectconf.h"
 #include "machine/axis.h"
 
 #include <QList>
-#include <QRecursiveMutex>
 
 // Name of an axis: "X", "Y", "Z", "A", "B", "C" for 0 to 5, "E0" to "E5" for 6 to 11, else
 // the index as a number.
@@ -120,5 +120,7 @@ private:
     void relay(Axis *axis);
 
     QList<Axis *> m_axes;
-    mutable QRecursiveMutex m_mutex;
+    // Read in the link's thread too (the points maker's soft-limit reads through the facade): a
+    // holder of lower priority is raised while a real-time thread waits for it.
+    mutable PriorityInheritanceMutex m_mutex;
 };

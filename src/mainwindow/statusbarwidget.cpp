@@ -292,6 +292,15 @@ void StatusBarWidget::startWaitChanged_SLOT(int reason)
     case Engine::StartWaitsForScreenModule:
         m_startWait->setFullText(tr("Start waits for the screen's script set-up - Stop cancels it"));
         break;
+    case Engine::StartWaitsForRebuild:
+        m_startWait->setFullText(tr("Start waits for the program's rebuild - Stop cancels it"));
+        break;
+    case Engine::StartWaitsForTimeCalculation:
+        m_startWait->setFullText(tr("Start waits for the program-time calculation to stop - Stop cancels it"));
+        break;
+    case Engine::StartWaitsForStartCode:
+        m_startWait->setFullText(tr("Start waits for the before-start G-code and macros - Stop cancels it"));
+        break;
     default:
         m_startWait->setFullText(QString());
         break;

@@ -28,6 +28,20 @@ int familyAxes(Family family)
     return family == ToolWearOffset ? 3 : 6;
 }
 
+// The families that change all the time while the machine moves, paced to the screen together
+// (SignalsMultiplier::kDisplayPeriodMs), with their rows of pending values.
+constexpr Family kPacedFamilies[] = {RefPosition, RefVelocity, DispPosition, ProgPosition};
+constexpr int kPacedRows = int(sizeof(kPacedFamilies) / sizeof(kPacedFamilies[0]));
+
+int pacedRow(Family family)
+{
+    for (int row = 0; row < kPacedRows; ++row) {
+        if (kPacedFamilies[row] == family)
+            return row;
+    }
+    return -1;
+}
+
 // The row of the held positions of a position family, -1 for the other families.
 int heldPositionRow(Family family)
 {
@@ -47,6 +61,8 @@ int heldPositionRow(Family family)
 
 SignalsMultiplier::SignalsMultiplier(Engine *engine) : QObject(nullptr), m_engine(engine)
 {
+    m_paceTimer.setInterval(kDisplayPeriodMs);
+    connect(&m_paceTimer, &QTimer::timeout, this, &SignalsMultiplier::emitPending);
     DeviceDelegat *facade = engine ? engine->getDeviceDelegat() : nullptr;
     Params *params = engine ? engine->getParams() : nullptr;
     connectBySignature(facade, SIGNAL(axisRefPositionChanged_SIG(int, double)), this,
@@ -107,7 +123,41 @@ void SignalsMultiplier::emitForAxis(int family, int nr, double v)
             return;
         m_held[row][nr] = {d, true};
     }
-    switch (f) {
+    const int paced = pacedRow(f);
+    if (paced < 0) {
+        emitValue(f, nr, d);
+        return;
+    }
+    if (m_paceTimer.isActive()) {
+        m_pending[paced][nr] = {d, true};
+        return;
+    }
+    // The first change after a quiet spell is shown at once; the ones after it wait for the
+    // tick, which shows every axis's latest value together.
+    emitValue(f, nr, d);
+    m_paceTimer.start();
+}
+
+void SignalsMultiplier::emitPending()
+{
+    bool any = false;
+    for (int row = 0; row < kPacedRows; ++row) {
+        for (int nr = 0; nr < 6; ++nr) {
+            PendingValue &p = m_pending[row][nr];
+            if (!p.set)
+                continue;
+            p.set = false;
+            any = true;
+            emitValue(kPacedFamilies[row], nr, p.value);
+        }
+    }
+    if (!any)
+        m_paceTimer.stop();
+}
+
+void SignalsMultiplier::emitValue(int family, int nr, double d)
+{
+    switch (Family(family)) {
     case RefPosition:
         switch (nr) {
         case 0:

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 class Engine;
 
@@ -27,11 +28,23 @@ class Engine;
 // connected, position changes are not relayed and the position getters answer the last position
 // relayed or read while connected, or NaN (no position known) before any; a connection announces
 // the machine positions afresh. Without an engine every change is relayed as it comes.
+//
+// The machine, display and program positions and the machine velocities change all the time
+// while the machine moves, each from its own source at its own pace (the device model at the
+// link's cycle, the parameter store every 50 ms): each change repainted its label, and every
+// repaint of any widget recomposes the whole window around the OpenGL path view, 35 times a
+// second on the software renderer. They reach the screen together instead, at most once every
+// kDisplayPeriodMs: the first change after a quiet spell at once, the later ones at the next
+// tick with each axis's latest value (a value that changed twice meanwhile is told once). The
+// getters answer the latest value at any time.
 class SignalsMultiplier : public QObject
 {
     Q_OBJECT
 public:
     explicit SignalsMultiplier(Engine *engine);
+
+    // The shortest time between two updates of the positions and velocities on the screen.
+    static constexpr int kDisplayPeriodMs = 100;
 
     // The connections made by signature text at construction, by name, and which failed.
     QStringList connectionNames() const { return m_connectionNames; }
@@ -196,6 +209,10 @@ private:
     void connectBySignature(QObject *sender, const char *signal, QObject *receiver, const char *method,
                             const QString &name);
     void emitForAxis(int family, int nr, double v);
+    // The per-axis signal of a value in display units.
+    void emitValue(int family, int nr, double d);
+    // The pace's tick: every value that waited, then the pace ends when none did.
+    void emitPending();
     void jog(int ev);
 
     Engine *m_engine;
@@ -207,6 +224,14 @@ private:
         bool known = false;
     };
     mutable HeldPosition m_held[3][6];
+    // The paced families' values that wait for the next tick (rows as kPacedFamilies).
+    struct PendingValue
+    {
+        double value = 0.0;
+        bool set = false;
+    };
+    PendingValue m_pending[4][6];
+    QTimer m_paceTimer;
     QStringList m_connectionNames;
     QStringList m_failedConnections;
 };

@@ -1,5 +1,6 @@
 #include "segments/pathoptymalizator.h"
 
+#include "base/usablecores.h"
 #include "config/configlist.h"
 #include "config/datapaths.h"
 #include "params/params.h"
@@ -98,7 +99,7 @@ void PathOptymalizator::setToConnect(const QList<QSharedPointer<PathSegment>> &l
         return;
     }
     const int n = list.size();
-    const int ideal = std::max(1, QThread::idealThreadCount());
+    const int ideal = usableCoreCount();
     const int workers = n < ideal * 100 ? 1 : ideal;
     {
         QMutexLocker lock(&m_progressMutex);

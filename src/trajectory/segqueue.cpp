@@ -1,6 +1,7 @@
 #include "trajectory/segqueue.h"
 #include "trajectory/caughterror.h"
 
+#include "base/threadpriority.h"
 #include "diagnostics/diagregistry.h"
 #include "interpreter/cannedcycles.h"
 #include "params/params.h"
@@ -96,6 +97,18 @@ SegQueue::SegQueue(Params *params, bool tester, QObject *parent)
     m_thread->setObjectName(QStringLiteral("SegQueue_thread"));
     // The thread object stays with its creator rather than as a child living in the thread it
     // runs; the queue deletes it after joining it.
+    if (!tester) {
+        // The run's feeder builds the segments ahead that the planner waits for: raised with the
+        // point stream's other producers. A planner test's keeps its creator's priority.
+        connect(
+                m_thread, &QThread::started, m_thread,
+                [] {
+                    qCInfo(lcTrajectory) << "segment feeder thread priority raised:"
+                                         << threadPriorityRaiseName(
+                                                    raiseCurrentThreadPriority(kPointStreamRealTimePriority));
+                },
+                Qt::DirectConnection);
+    }
     m_thread->start(tester ? QThread::LowPriority : QThread::NormalPriority);
     moveToThread(m_thread);
 }

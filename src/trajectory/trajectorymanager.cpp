@@ -4,6 +4,7 @@
 
 #include "base/gcode.h"
 #include "base/sleepineventloop.h"
+#include "base/threadpriority.h"
 #include "config/configlist.h"
 #include "diagnostics/objectsdebugger.h"
 #include "params/params.h"
@@ -29,11 +30,24 @@ namespace { } // namespace
 
 // ---- updater
 
-TrajectoryManagerUpdater::TrajectoryManagerUpdater(QObject *parent) : QObject(parent), m_timer(new QTimer)
+TrajectoryManagerUpdater::TrajectoryManagerUpdater(bool streamsPoints, QObject *parent)
+    : QObject(parent), m_timer(new QTimer)
 {
     connect(this, &TrajectoryManagerUpdater::start_SIG, this, &TrajectoryManagerUpdater::start_SLOT);
     connect(m_timer, &QTimer::timeout, this, &TrajectoryManagerUpdater::update);
     m_thread.setObjectName(QStringLiteral("TrajectoryManagerUpdaterThread"));
+    if (streamsPoints) {
+        // The run's planner fills the queue the controller's buffer is fed from: beside busy
+        // programs at the ordinary priority it fell behind and the buffer ran dry mid-move.
+        connect(
+                &m_thread, &QThread::started, &m_thread,
+                [] {
+                    qCInfo(lcTrajectory) << "planner thread priority raised:"
+                                         << threadPriorityRaiseName(
+                                                    raiseCurrentThreadPriority(kPointStreamRealTimePriority));
+                },
+                Qt::DirectConnection);
+    }
     m_thread.start(QThread::HighestPriority);
     m_timer->moveToThread(&m_thread);
     moveToThread(&m_thread);
@@ -85,7 +99,7 @@ TrajectoryManager::TrajectoryManager(Params *params, bool tester, SegmentList *p
     m_debugData = ObjectsDebugger::createDebugData(QStringLiteral("TrajectoryManager"), ObjectDebugTrajectoryManager);
     debugLog(QStringLiteral("TrajectoryManager::TrajectoryManager"), QString(), QString());
     m_mdiSegments.store(mdiSegments);
-    m_updater = new TrajectoryManagerUpdater;
+    m_updater = new TrajectoryManagerUpdater(!tester);
     m_planner = new TrajectoryPlanner(params, tester, queue, preview);
 
     connect(m_planner, &TrajectoryPlanner::segBuildErr_SIG, this, &TrajectoryManager::segBuildErr_SIG);

@@ -33,7 +33,9 @@ class TrajectoryManagerUpdater : public QObject
 {
     Q_OBJECT
 public:
-    explicit TrajectoryManagerUpdater(QObject *parent = nullptr);
+    // The run's updater (streamsPoints) raises its thread as the point stream's producer
+    // (raiseCurrentThreadPriority); a planner test's keeps its creator's priority.
+    explicit TrajectoryManagerUpdater(bool streamsPoints = false, QObject *parent = nullptr);
     ~TrajectoryManagerUpdater() override;
     QThread *workerThread() { return &m_thread; }
 

@@ -1,5 +1,6 @@
 #include "trajectory/trajectorypointsmaker.h"
 
+#include "base/threadpriority.h"
 #include "config/datapaths.h"
 #include "diagnostics/diagregistry.h"
 #include "machine/axes.h"
@@ -94,6 +95,16 @@ TrajectoryPointsMaker::TrajectoryPointsMaker(QObject *parent) : QObject(parent),
             &TrajectoryPointsMaker::sendLaserVoltPoint_SLOT);
     connect(this, &TrajectoryPointsMaker::setEngine_SIG, this, &TrajectoryPointsMaker::setEngine_SLOT);
     m_thread.setObjectName(QStringLiteral("TrajectoryPoinsMakerThread"));
+    // It hands the link the points for each of the controller's free places: raised as the
+    // point stream's producer, so that beside busy programs the buffer does not run dry.
+    connect(
+            &m_thread, &QThread::started, &m_thread,
+            [] {
+                qCInfo(lcTrajectory) << "points maker thread priority raised:"
+                                     << threadPriorityRaiseName(
+                                                raiseCurrentThreadPriority(kPointStreamRealTimePriority));
+            },
+            Qt::DirectConnection);
     m_thread.start(QThread::HighestPriority);
     moveToThread(&m_thread);
 }
@@ -407,7 +418,7 @@ void TrajectoryPointsMaker::recordSent(Params *params)
 
 void TrajectoryPointsMaker::makePtDbgFile_SLOT(QString comment)
 {
-    checkFreeThreads(QStringLiteral("TrajectoryPointsMaker::makePtDbgFile_SLOT"));
+    checkFreeThreads(QStringLiteral("TrajectoryPointsMaker::makePtDbgFile_SLOT"), backgroundThreadPool());
     // Files written by now are let go; waiting on a finished one only takes its end in order.
     for (auto it = m_dbgFiles.begin(); it != m_dbgFiles.end();) {
         if (it->isFinished()) {
@@ -417,7 +428,9 @@ void TrajectoryPointsMaker::makePtDbgFile_SLOT(QString comment)
             ++it;
         }
     }
-    m_dbgFiles.append(QtConcurrent::run([this, comment] { makePtDbgFile(comment); }));
+    // Lowered, on the pool of lowered work: a thread this raised one made in the global pool
+    // would keep the real-time class for the pool's next task.
+    m_dbgFiles.append(runLowered([this, comment] { makePtDbgFile(comment); }));
 }
 
 QString TrajectoryPointsMaker::ptDbgText(const QString &comment) const

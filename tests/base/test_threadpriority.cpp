@@ -1,10 +1,13 @@
-// Threads lowered below the program's ordinary ones (base/threadpriority.h), read back from the
-// kernel: the lowered thread alone changes, what it starts inherits it, the pool of lowered work
-// lowers its tasks and the global pool's threads keep the ordinary priority; the heap's trim asked
-// for by a lowered thread runs at the ordinary priority.
+// Threads lowered below the program's ordinary ones and raised above them (base/threadpriority.h),
+// read back from the kernel: the lowered thread alone changes, what it starts inherits it, the pool
+// of lowered work lowers its tasks and the global pool's threads keep the ordinary priority; the
+// heap's trim asked for by a lowered thread runs at the ordinary priority; the point stream's
+// producers sit below the link. The cores a pool may size itself by (base/usablecores.h).
 #include "base/heaptrim.h"
+#include "base/priorityinheritancemutex.h"
 #include "base/sanitizerbuild.h"
 #include "base/threadpriority.h"
+#include "base/usablecores.h"
 #include "support/testutil.h"
 
 #include <QDeadlineTimer>
@@ -35,6 +38,7 @@ struct KernelClass
 {
     int policy = -1;
     int nice = 0;
+    int realTimePriority = 0;
 };
 
 long currentTid()
@@ -53,6 +57,7 @@ KernelClass kernelClassOf(long tid)
         return {};
     KernelClass k;
     k.nice = fields.at(16).toInt();
+    k.realTimePriority = fields.at(37).toInt();
     k.policy = fields.at(38).toInt();
     return k;
 }
@@ -226,5 +231,154 @@ TEST(HeapTrim, ATrimAskedForByALoweredThreadRunsAtTheOrdinaryPriority)
     ASSERT_TRUE(trim.ran.load());
     EXPECT_FALSE(trim.lowered.load());
     EXPECT_FALSE(trim.kernelLowered()) << "policy " << trim.policy << ", nice " << trim.nice;
+#endif
+}
+
+// The link's and the simulator's threads and the point stream's producers take a real-time
+// priority where the system allows it, the producers one below the link (a producer that computes
+// never holds the link's cycle). A thread a producer starts inherits the real-time class (a pool's
+// thread made for the work it hands on): lowered work there leaves that class, which a nice value
+// alone does not touch.
+TEST(ThreadPriority, TheProducersRunBelowTheLinkAndTheirLoweredWorkLeavesTheRealTimeClass)
+{
+#ifndef Q_OS_LINUX
+    GTEST_SKIP() << "read back from Linux's /proc";
+#else
+    struct Raised
+    {
+        int raise = -1;
+        KernelClass self;
+        KernelClass lowered;
+        int lowerResult = -1;
+    };
+    const auto raisedTo = [](int priority) {
+        Raised r;
+        std::unique_ptr<QThread> thread(QThread::create([&] {
+            r.raise = int(raiseCurrentThreadPriority(priority));
+            r.self = kernelClassOf(currentTid());
+            std::thread started([&] {
+                r.lowerResult = int(lowerCurrentThreadPriority());
+                r.lowered = kernelClassOf(currentTid());
+            });
+            started.join();
+        }));
+        thread->start();
+        EXPECT_TRUE(thread->wait(30000));
+        return r;
+    };
+    const Raised link = raisedTo(kRaisedRealTimePriority);
+    if (link.raise != int(ThreadPriorityRaise::RealTime))
+        GTEST_SKIP() << "the system allows no real-time priority here (no real-time limit, no privilege)";
+    const Raised producer = raisedTo(kPointStreamRealTimePriority);
+    ASSERT_EQ(producer.raise, int(ThreadPriorityRaise::RealTime));
+    EXPECT_EQ(link.self.policy, SCHED_RR);
+    EXPECT_EQ(producer.self.policy, SCHED_RR);
+    EXPECT_GT(link.self.realTimePriority, producer.self.realTimePriority);
+    EXPECT_GT(producer.self.realTimePriority, 0);
+    for (const Raised *r : {&link, &producer}) {
+        EXPECT_EQ(r->lowerResult, int(ThreadPriorityLower::Nice));
+        EXPECT_TRUE(kernelSaysLowered(r->lowered)) << "policy " << r->lowered.policy << ", nice " << r->lowered.nice;
+    }
+    // The test's own thread is left as it was.
+    EXPECT_EQ(kernelClassOf(currentTid()).policy, SCHED_OTHER);
+#endif
+}
+
+// Pools sized by the cores count the cores the calling thread may run on (a program started
+// under taskset, a container's share), not every core of the computer.
+TEST(UsableCores, CountTheCoresTheThreadMayRunOn)
+{
+#ifndef Q_OS_LINUX
+    GTEST_SKIP() << "affinity read back from Linux";
+#else
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    ASSERT_EQ(sched_getaffinity(0, sizeof(allowed), &allowed), 0);
+    QList<int> cores;
+    for (int c = 0; c < CPU_SETSIZE; ++c) {
+        if (CPU_ISSET(c, &allowed))
+            cores << c;
+    }
+    ASSERT_FALSE(cores.isEmpty());
+    EXPECT_EQ(usableCoreCount(), cores.size());
+    for (int count : {1, 2}) {
+        if (count > cores.size())
+            continue;
+        SCOPED_TRACE(count);
+        int counted = 0;
+        std::thread pinned([&] {
+            cpu_set_t set;
+            CPU_ZERO(&set);
+            for (int i = 0; i < count; ++i)
+                CPU_SET(cores.at(i), &set);
+            if (sched_setaffinity(0, sizeof(set), &set) == 0)
+                counted = usableCoreCount();
+        });
+        pinned.join();
+        EXPECT_EQ(counted, count);
+    }
+#endif
+}
+
+// A lowered thread that holds a lock the link's thread waits for is raised to the waiter's
+// priority for as long as it holds it (other programs would otherwise keep it, and so the link,
+// off the processor), and falls back when it lets go.
+TEST(PriorityInheritanceMutex, ALoweredHolderIsRaisedWhileARealTimeThreadWaits)
+{
+#ifndef Q_OS_LINUX
+    GTEST_SKIP() << "read back from Linux's /proc";
+#else
+    PriorityInheritanceMutex mutex;
+    if (!mutex.inheritsPriority())
+        GTEST_SKIP() << "the threads library refuses priority inheritance";
+    // The kernel's priority of a thread as it schedules it now (field 18 of its stat line): a
+    // real-time one below 0.
+    const auto priorityOf = [](long tid) {
+        QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(tid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return 1000;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        return fields.size() > 15 ? fields.at(15).toInt() : 1000;
+    };
+    std::atomic<long> holderTid{0};
+    std::atomic<bool> letGo{false};
+    std::atomic<bool> holding{false};
+    std::thread holder([&] {
+        lowerCurrentThreadPriority();
+        holderTid = currentTid();
+        mutex.lock();
+        // Recursive, as the locks it stands for are.
+        mutex.lock();
+        holding = true;
+        while (!letGo.load())
+            QThread::msleep(1);
+        mutex.unlock();
+        mutex.unlock();
+    });
+    ASSERT_TRUE(testutil::waitUntil([&] { return holding.load(); }, 30000));
+    const int lowered = priorityOf(holderTid.load());
+    EXPECT_GT(lowered, 0);
+    std::atomic<int> raise{-1};
+    std::atomic<bool> got{false};
+    std::thread waiter([&] {
+        raise = int(raiseCurrentThreadPriority(kPointStreamRealTimePriority));
+        mutex.lock();
+        got = true;
+        mutex.unlock();
+    });
+    const auto release = qScopeGuard([&] {
+        letGo = true;
+        holder.join();
+        waiter.join();
+    });
+    ASSERT_TRUE(testutil::waitUntil([&] { return raise.load() != -1; }, 30000));
+    if (raise.load() != int(ThreadPriorityRaise::RealTime))
+        GTEST_SKIP() << "the system allows no real-time priority here (no real-time limit, no privilege)";
+    EXPECT_TRUE(testutil::waitUntil([&] { return priorityOf(holderTid.load()) < 0; }, 30000))
+            << "the holder stayed at " << priorityOf(holderTid.load());
+    EXPECT_FALSE(got.load());
+    letGo = true;
+    ASSERT_TRUE(testutil::waitUntil([&] { return got.load(); }, 30000));
 #endif
 }

@@ -13,9 +13,12 @@
 #include "tester/tester.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -98,6 +101,22 @@ public:
             if (a.first == number)
                 return a.second;
         return -1;
+    }
+
+    // What the engine announced a run start waits for besides the start's own work (the after-run
+    // step, the screen module): a start's own waits (its rebuild, the time calculation's stop, its
+    // start code) are told when they last half a second, which a busy machine may make them.
+    QList<int> waitsForOthers() const
+    {
+        QList<int> told;
+        for (int reason : startWaits) {
+            if (reason >= int(Engine::StartWaitsForRebuild))
+                continue;
+            if (reason == int(Engine::NoStartWait) && (told.isEmpty() || told.last() == int(Engine::NoStartWait)))
+                continue;
+            told << reason;
+        }
+        return told;
     }
 
     EngineRig rig;
@@ -212,6 +231,142 @@ TEST(EnginePlannerUse, TheTimeCalculationGivesWayToAStartAndLeavesAnMdiLineAlone
     }
 }
 
+// A Start waits for its own work: the rebuild of the program from its line and, before that, the
+// program-time calculation's end (the calculation holds the program's segments). On a busy
+// computer that takes seconds while the machine stays Idle: the Start says what it waits for
+// once it has waited half a second, a second press meanwhile is that Start again (no refusal of
+// the press, no second run), the Stop cancels it (the notice goes, nothing runs), and without a
+// Stop the machine starts once the work is done.
+TEST(EnginePlannerUse, AStartThatWaitsForItsOwnWorkSaysSoAndASecondPressIsTheSameStart)
+{
+    const struct
+    {
+        const char *name;
+        bool timeCalculation; // else the Start's rebuild is held
+        bool stop;
+    } rows[] = {
+            {"its rebuild, runs", false, false},
+            {"its rebuild, Stop", false, true},
+            {"the time calculation, runs", true, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        PlannerUseMachine m;
+        ASSERT_TRUE(m.ready());
+        Tester *tester = m.rig.engine->getTester();
+        ASSERT_NE(tester, nullptr);
+        std::unique_ptr<testutil::HoldGate> held;
+        if (row.timeCalculation) {
+            held = std::make_unique<testutil::HoldGate>(tester->stepHoldPoint());
+            ASSERT_TRUE(m.rig.load(longProgram()));
+            ASSERT_TRUE(held->waitHeld(60000)) << "the calculation after the load";
+        } else {
+            ASSERT_TRUE(m.rig.load("G21 G91\nG1 X1 F600\n"));
+            ASSERT_TRUE(m.rig.programWorkDone());
+            held = std::make_unique<testutil::HoldGate>(m.rig.engine->programTaskHoldPoint());
+        }
+        const auto letGo = qScopeGuard([&] { held->release(); });
+        const int reason
+                = row.timeCalculation ? int(Engine::StartWaitsForTimeCalculation) : int(Engine::StartWaitsForRebuild);
+        // Refusals of a press (a Stop's end of the waiting Start is told as stopped, as for any
+        // start the operator stops).
+        const auto canNotBeExecuted = [&] {
+            QStringList refused;
+            for (const QString &w : m.rig.rec.warnings.filter(QStringLiteral("can't be executed"))) {
+                if (!(row.stop && w.endsWith(QStringLiteral("Error: Action stopped"))))
+                    refused << w;
+            }
+            return refused;
+        };
+        m.rig.rec.states.clear();
+        m.startWaits.clear();
+        m.pressStart();
+        if (!row.timeCalculation) {
+            ASSERT_TRUE(held->waitHeld(60000)) << "the Start's rebuild";
+        }
+        ASSERT_TRUE(testutil::waitUntil([&] { return m.startWaits.contains(reason); }, 60000));
+        EXPECT_EQ(m.rig.engine->getState(), Idle);
+        m.pressStart();
+        m.takenByTheEngine();
+        EXPECT_TRUE(canNotBeExecuted().isEmpty()) << canNotBeExecuted().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(m.startWaits.last(), reason) << "the notice stays while the Start waits";
+        if (row.stop) {
+            m.pressStop();
+            ASSERT_TRUE(testutil::waitUntil([&] { return m.startWaits.last() == int(Engine::NoStartWait); }, 60000))
+                    << "the notice goes with the Stop, the work still under way";
+        }
+        held->release();
+        if (row.stop) {
+            ASSERT_TRUE(testutil::waitUntil([&] { return m.rig.programWorkDone(); }, 60000));
+            m.takenByTheEngine();
+            EXPECT_FALSE(m.rig.rec.states.contains(int(Trajectory))) << "the cancelled Start ran";
+        } else {
+            ASSERT_TRUE(testutil::waitUntil([&] { return m.rig.rec.states.contains(int(Trajectory)); }, 60000))
+                    << m.rig.rec.warnings.join(QStringLiteral(" | ")).toStdString();
+            // No notice once the machine moves.
+            EXPECT_EQ(m.startWaits.last(), int(Engine::NoStartWait));
+            m.pressStop();
+            ASSERT_TRUE(m.rig.waitState(Idle, 60000));
+            m.takenByTheEngine();
+            EXPECT_EQ(m.rig.rec.states.count(int(Trajectory)), 1) << "the second press ran the program again";
+        }
+        EXPECT_TRUE(canNotBeExecuted().isEmpty()) << canNotBeExecuted().join(QStringLiteral(" | ")).toStdString();
+    }
+}
+
+// On a busy computer the program-time calculation at a low priority reaches its next step late:
+// a script's load and a script's Start wait for it to give the program up, however long that
+// takes (here longer than the ten seconds after which they used to give up with "the program
+// could not be loaded" and a planner in use), and then load and run.
+TEST(EnginePlannerUse, ALoadAndAStartWaitForATimeCalculationThatEndsLate)
+{
+    constexpr int kHeldMs = 11000;
+    for (const bool load : {true, false}) {
+        SCOPED_TRACE(load ? "a load" : "a script's Start");
+        PlannerUseMachine m;
+        ASSERT_TRUE(m.ready());
+        Tester *tester = m.rig.engine->getTester();
+        ASSERT_NE(tester, nullptr);
+        auto held = std::make_unique<testutil::HoldGate>(tester->stepHoldPoint());
+        const auto letGo = qScopeGuard([&] { held->release(); });
+        ASSERT_TRUE(m.rig.load(longProgram()));
+        ASSERT_TRUE(held->waitHeld(60000)) << "the calculation after the load";
+        std::atomic<bool> waiting{false};
+        m.rig.engine->testerOffHoldPoint().set([&] { waiting = true; });
+        const auto clearHook = qScopeGuard([&] { m.rig.engine->testerOffHoldPoint().clear(); });
+        QTemporaryDir dir;
+        const QString second = QDir(dir.path()).filePath(QStringLiteral("second.ngc"));
+        ASSERT_TRUE(testutil::writeFile(second, "G21 G91\nG1 Y2 F600\n"));
+        m.rig.rec.states.clear();
+        if (load)
+            Q_EMIT m.rig.engine->loadGCodeFile_SIG(second);
+        else
+            Q_EMIT m.rig.engine->startTrajectory_SIG(kScriptRun);
+        ASSERT_TRUE(testutil::waitUntil([&] { return waiting.load(); }, 60000));
+        QElapsedTimer heldFor;
+        heldFor.start();
+        while (heldFor.elapsed() < kHeldMs) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            QThread::msleep(10);
+        }
+        EXPECT_TRUE(m.rig.rec.warnings.isEmpty()) << m.rig.rec.warnings.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_FALSE(m.rig.rec.states.contains(int(Trajectory)));
+        held->release();
+        if (load) {
+            ASSERT_TRUE(testutil::waitUntil([&] { return m.rig.rec.loadedFiles.contains(second); }, 60000))
+                    << m.rig.rec.warnings.join(QStringLiteral(" | ")).toStdString();
+            EXPECT_TRUE(m.rig.engine->isGCodeFileLoaded());
+        } else {
+            ASSERT_TRUE(testutil::waitUntil([&] { return m.rig.rec.states.contains(int(Trajectory)); }, 60000))
+                    << m.rig.rec.warnings.join(QStringLiteral(" | ")).toStdString();
+            EXPECT_TRUE(m.startWaits.contains(int(Engine::StartWaitsForTimeCalculation)));
+            Q_EMIT m.rig.engine->stopTrajectory_SIG(kScriptStop);
+            ASSERT_TRUE(m.rig.waitState(Idle, 60000));
+        }
+        EXPECT_TRUE(m.rig.rec.warnings.isEmpty()) << m.rig.rec.warnings.join(QStringLiteral(" | ")).toStdString();
+    }
+}
+
 namespace {
 
 // The engine's scripts on python3 and a profile whose spindle-off macro holds the run's end for
@@ -318,10 +473,10 @@ TEST(EnginePlannerUse, AStartOrAnMdiLineRightAfterARunWaitsForItsMacrosAndRuns)
         EXPECT_FALSE(m.rig.rec.states.contains(int(Trajectory)) || m.rig.rec.states.contains(int(MDI)));
         if (row.mdi) {
             m.takenByTheEngine();
-            EXPECT_TRUE(m.startWaits.isEmpty());
+            EXPECT_TRUE(m.waitsForOthers().isEmpty());
         } else {
-            ASSERT_TRUE(testutil::waitUntil([&] { return !m.startWaits.isEmpty(); }, 30000));
-            EXPECT_EQ(m.startWaits, QList<int>{int(Engine::StartWaitsForAfterRunStep)});
+            ASSERT_TRUE(testutil::waitUntil([&] { return !m.waitsForOthers().isEmpty(); }, 30000));
+            EXPECT_EQ(m.waitsForOthers(), QList<int>{int(Engine::StartWaitsForAfterRunStep)});
         }
         if (row.then == Then::Stop) {
             m.pressStop();
@@ -342,8 +497,8 @@ TEST(EnginePlannerUse, AStartOrAnMdiLineRightAfterARunWaitsForItsMacrosAndRuns)
         }
         if (!row.mdi && row.then != Then::Runs) {
             // No longer announced as waiting, the macros still running.
-            ASSERT_TRUE(testutil::waitUntil([&] { return m.startWaits.size() == 2; }, 30000));
-            EXPECT_EQ(m.startWaits.last(), int(Engine::NoStartWait));
+            ASSERT_TRUE(testutil::waitUntil([&] { return m.waitsForOthers().size() == 2; }, 30000));
+            EXPECT_EQ(m.waitsForOthers().last(), int(Engine::NoStartWait));
             EXPECT_TRUE(macros.holding());
         }
         if (row.then == Then::Load) {
@@ -369,7 +524,7 @@ TEST(EnginePlannerUse, AStartOrAnMdiLineRightAfterARunWaitsForItsMacrosAndRuns)
             EXPECT_TRUE(m.rig.standsAt(Vector6(1, 0, 0, 0, 0, 0), 1e-4));
             EXPECT_EQ(m.refusals().size(), row.then == Then::Stop ? 0 : 1)
                     << m.refusals().join(QStringLiteral(" | ")).toStdString();
-            EXPECT_EQ(m.startWaits.size(), row.mdi ? 0 : 2);
+            EXPECT_EQ(m.waitsForOthers().size(), row.mdi ? 0 : 2);
             continue;
         }
         if (row.mdi) {
@@ -386,7 +541,8 @@ TEST(EnginePlannerUse, AStartOrAnMdiLineRightAfterARunWaitsForItsMacrosAndRuns)
                     << macros.marked().data();
             EXPECT_TRUE(testutil::waitUntil([&] { return m.rig.standsAt(Vector6(2, 0, 0, 0, 0, 0), 1e-4); }, 30000));
             // Announced as waiting once, and as no longer waiting once it ran.
-            EXPECT_EQ(m.startWaits, (QList<int>{int(Engine::StartWaitsForAfterRunStep), int(Engine::NoStartWait)}));
+            EXPECT_EQ(m.waitsForOthers(),
+                      (QList<int>{int(Engine::StartWaitsForAfterRunStep), int(Engine::NoStartWait)}));
         }
         EXPECT_TRUE(m.refusals().isEmpty()) << m.refusals().join(QStringLiteral(" | ")).toStdString();
     }
@@ -439,8 +595,8 @@ TEST(EnginePlannerUse, AStartOrAnMdiLineWhileTheScreenModuleIsMadeWaitsForItAndR
         EXPECT_TRUE(m.refusals().isEmpty()) << m.refusals().join(QStringLiteral(" | ")).toStdString();
         EXPECT_FALSE(m.rig.rec.states.contains(int(Trajectory)) || m.rig.rec.states.contains(int(MDI)));
         if (!mdi) {
-            ASSERT_TRUE(testutil::waitUntil([&] { return !m.startWaits.isEmpty(); }, 30000));
-            EXPECT_EQ(m.startWaits, QList<int>{int(Engine::StartWaitsForScreenModule)});
+            ASSERT_TRUE(testutil::waitUntil([&] { return !m.waitsForOthers().isEmpty(); }, 30000));
+            EXPECT_EQ(m.waitsForOthers(), QList<int>{int(Engine::StartWaitsForScreenModule)});
         }
 
         testutil::writeFile(release, "1");
@@ -457,7 +613,7 @@ TEST(EnginePlannerUse, AStartOrAnMdiLineWhileTheScreenModuleIsMadeWaitsForItAndR
                     << m.rig.rec.warnings.join(QStringLiteral(" | ")).toStdString();
         }
         EXPECT_EQ(m.waiting(), 0);
-        EXPECT_EQ(m.startWaits,
+        EXPECT_EQ(m.waitsForOthers(),
                   mdi ? QList<int>() : (QList<int>{int(Engine::StartWaitsForScreenModule), int(Engine::NoStartWait)}));
         EXPECT_TRUE(m.refusals().isEmpty()) << m.refusals().join(QStringLiteral(" | ")).toStdString();
     }

@@ -24,6 +24,7 @@
 #include "trajectory/trajectoryplanner.h"
 #include "trajectory/trajectorypointsmaker.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QMap>
 #include <QMutex>
@@ -40,7 +41,13 @@
 #include <atomic>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <thread>
 #include <vector>
+
+#ifdef Q_OS_LINUX
+#include <pthread.h>
+#include <sched.h>
+#endif
 
 using namespace enginetest;
 
@@ -53,6 +60,47 @@ const QByteArray kProgram = "G21 G90\n"
                             "G1 X6 Y-2\n"
                             "G0 X1 Y2 Z1\n";
 const Vector6 kProgramEnd(1.0, 2.0, 1.0, 0, 0, 0);
+
+#ifdef Q_OS_LINUX
+// The scheduling class of the calling thread.
+int currentThreadPolicy()
+{
+    int policy = -1;
+    sched_param param{};
+    return pthread_getschedparam(pthread_self(), &policy, &param) == 0 ? policy : -1;
+}
+
+// The scheduling class of this process's thread of the given name (the kernel's, cut to 15
+// characters), -1 when none has it.
+int policyOfThreadNamed(const QByteArray &name)
+{
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (testutil::readFile(tasks.filePath(tid + QStringLiteral("/comm"))).trimmed() != name.left(15))
+            continue;
+        return sched_getscheduler(pid_t(tid.toInt()));
+    }
+    return -1;
+}
+
+// Whether a thread of this process may take a real-time priority here (the real-time limit
+// README names, or the privilege).
+bool realTimeAllowed()
+{
+    ThreadPriorityRaise raised = ThreadPriorityRaise::None;
+    std::thread probe([&] { raised = raiseCurrentThreadPriority(kPointStreamRealTimePriority); });
+    probe.join();
+    return raised == ThreadPriorityRaise::RealTime;
+}
+
+// Every thread of this process on the given cores (threads made later inherit their maker's).
+void setProcessAffinity(const cpu_set_t &set)
+{
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        sched_setaffinity(pid_t(tid.toInt()), sizeof(set), &set);
+}
+#endif
 
 class EngineRunTest : public ::testing::Test
 {
@@ -1192,7 +1240,7 @@ TEST_F(EngineRunTest, LoadAfterAStoppedRunRewindsAndStartsTheTimeCalculation)
 // points coming, stay at the ordinary priority. A lowered thread passes its priority on to the
 // threads it starts: the load's release and the heap's trim after it must not leave a lowered
 // thread in the global pool, whose next task may be the engine's or the run's.
-TEST_F(EngineRunTest, ALoadAndItsTimeEstimateRunLoweredTheRunAndTheGlobalPoolDoNot)
+TEST_F(EngineRunTest, ALoadAndItsTimeEstimateRunLoweredTheRunsProducersRaisedAndTheGlobalPoolNeither)
 {
     // No thread in the global pool: each one the pool has after the load was made meanwhile.
     ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(30000));
@@ -1255,8 +1303,21 @@ TEST_F(EngineRunTest, ALoadAndItsTimeEstimateRunLoweredTheRunAndTheGlobalPoolDoN
     ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(30000));
     EXPECT_EQ(loweredThreads.load(), 0);
 
-    feeder->buildHoldPoint().set(noting(QStringLiteral("feeder")));
-    manager->tickHoldPoint().set(noting(QStringLiteral("tick")));
+    // The run's planner and its feeder make the point stream: not lowered, and raised to the
+    // real-time class where the system allows it, as the points maker is; the planner test's
+    // threads are not.
+    std::atomic<int> feederPolicy{-2};
+    std::atomic<int> tickPolicy{-2};
+    const auto notingClass = [&](const QString &what, std::atomic<int> &policy) {
+        return [&, what] {
+            noting(what)();
+#ifdef Q_OS_LINUX
+            policy.store(currentThreadPolicy());
+#endif
+        };
+    };
+    feeder->buildHoldPoint().set(notingClass(QStringLiteral("feeder"), feederPolicy));
+    manager->tickHoldPoint().set(notingClass(QStringLiteral("tick"), tickPolicy));
     start();
     EXPECT_TRUE(testutil::waitUntil(
             [&] { return !seenAs(QStringLiteral("feeder")).isEmpty() && !seenAs(QStringLiteral("tick")).isEmpty(); },
@@ -1265,6 +1326,164 @@ TEST_F(EngineRunTest, ALoadAndItsTimeEstimateRunLoweredTheRunAndTheGlobalPoolDoN
     ASSERT_TRUE(rig.waitState(Idle));
     EXPECT_EQ(seenAs(QStringLiteral("feeder")), QSet<bool>{false});
     EXPECT_EQ(seenAs(QStringLiteral("tick")), QSet<bool>{false});
+#ifdef Q_OS_LINUX
+    const int raised = realTimeAllowed() ? SCHED_RR : SCHED_OTHER;
+    EXPECT_EQ(feederPolicy.load(), raised);
+    EXPECT_EQ(tickPolicy.load(), raised);
+    EXPECT_EQ(policyOfThreadNamed("TrajectoryPoinsMakerThread"), raised);
+    EXPECT_EQ(policyOfThreadNamed("TesterThread"), SCHED_OTHER);
+#endif
+}
+
+// Beside busy threads of the same program on the same two cores (as other programs of the
+// desktop session weigh against it) the controller's buffer is kept filled where the system
+// allows the real-time priority (README's real-time limit): the simulator never reports its
+// buffer empty while its axes move, and the points the link sends keep the speed of a long
+// smooth move from its acceleration to its deceleration (a producer that fell behind shows as
+// a planned stop mid-move: the planner had no segments ahead).
+TEST_F(EngineRunTest, ARunBesideBusyThreadsOnTwoCoresKeepsTheControllersBufferFilled)
+{
+#ifndef Q_OS_LINUX
+    GTEST_SKIP() << "cores and priorities set through Linux";
+#else
+    if (!realTimeAllowed())
+        GTEST_SKIP() << "the system allows no real-time priority here (the real-time limit is not set)";
+    cpu_set_t own;
+    CPU_ZERO(&own);
+    ASSERT_EQ(sched_getaffinity(0, sizeof(own), &own), 0);
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    int taken = 0;
+    for (int c = 0; c < CPU_SETSIZE && taken < 2; ++c) {
+        if (CPU_ISSET(c, &own)) {
+            CPU_SET(c, &two);
+            ++taken;
+        }
+    }
+    constexpr double kVel = 50.0;
+    constexpr double kFeed = 40.0; // mm/s
+    constexpr double dt = 0.0005;
+    DeviceDelegat *f = rig.facade();
+    for (int axis = 0; axis < 3; ++axis) {
+        Q_EMIT f->setMotionKitVelocityLimit_SIG(simKit(axis), kVel);
+        Q_EMIT f->setMotionKitAccelLimit_SIG(simKit(axis), 500.0);
+        Q_EMIT f->setMotionKitJerkLimit_SIG(simKit(axis), 5000.0);
+    }
+    ASSERT_TRUE(testutil::waitUntil([f] { return f->getAxisVelocityLimit(2) == kVel; }));
+    // The contour the benchmarks run, cut to five rows: rows of 500 moves of 0.2 mm (200 a second
+    // at the feed) over a gentle wave, each joined to the next by a half circle; some thirteen
+    // seconds of motion.
+    constexpr int kRows = 5;
+    constexpr int kPerRow = 500;
+    QByteArray moves = "G21 G90 G17 F" + QByteArray::number(kFeed * 60) + "\nG1 X0 Y0 Z-1\n";
+    for (int row = 0; row < kRows; ++row) {
+        const double y = row * 0.5;
+        for (int c = 0; c < kPerRow; ++c) {
+            const double x = (row % 2 == 0 ? c : kPerRow - 1 - c) * 0.2;
+            moves += "G1 X" + QByteArray::number(x, 'f', 3) + " Y" + QByteArray::number(y, 'f', 3) + " Z"
+                     + QByteArray::number(-1.0 + 0.5 * std::sin(x * 0.05) * std::cos(y * 0.03), 'f', 4) + "\n";
+        }
+        if (row + 1 < kRows) {
+            moves += QByteArray(row % 2 == 0 ? "G3" : "G2") + " X"
+                     + QByteArray::number(row % 2 == 0 ? 99.8 : 0.0, 'f', 3) + " Y"
+                     + QByteArray::number(y + 0.5, 'f', 3) + " I0 J0.25\n";
+        }
+    }
+    ASSERT_TRUE(rig.load(moves));
+
+    std::atomic<int> underruns{0};
+    QObject receiver;
+    QObject::connect(
+            f, &DeviceDelegat::trajBuffEmptyWhileNotStillFlagChanged_SIG, &receiver,
+            [&](bool empty) {
+                if (empty)
+                    ++underruns;
+            },
+            Qt::DirectConnection);
+    SentPoints sent(f);
+    // The points of each row the link sent, away from the half circles at its ends (where the
+    // move slows for the turn).
+    using Rows = std::vector<std::vector<std::array<double, 3>>>;
+    const auto rowsOf = [&](const std::vector<AxesTrajPoint> &points) {
+        Rows rows(kRows);
+        for (const AxesTrajPoint &p : points) {
+            const int row = int(std::lround(p.pos[1] / 0.5));
+            if (row < 0 || row >= kRows || std::fabs(p.pos[1] - row * 0.5) > 1e-9 || p.pos[0] < 10.0 || p.pos[0] > 89.8)
+                continue;
+            rows[size_t(row)].push_back({p.pos[0], p.pos[1], p.pos[2]});
+        }
+        return rows;
+    };
+    std::atomic<int> homed{0};
+    QObject::connect(rig.engine.get(), &Engine::mdiFinished_SIG, &receiver, [&](int number, EngineError::Code) {
+        if (number == 900)
+            ++homed;
+    });
+    // The program from its start, from the origin, to its end.
+    const auto run = [&] {
+        if (!rig.standsAt(Vector6(), 1e-9)) {
+            const int before = homed.load();
+            Q_EMIT rig.engine->executeGCodes_SIG({QStringLiteral("G21 G90 G0 X0 Y0 Z0")}, 900, kMdiLine);
+            if (!testutil::waitUntil([&] { return homed.load() > before && rig.engine->getState() == Idle; }, 60000)
+                || !rig.rewind())
+                return Rows();
+        }
+        sent.take();
+        start();
+        if (!rig.waitState(Idle, 180000))
+            return Rows();
+        return rowsOf(sent.take());
+    };
+
+    // Alone first: the planner's points do not depend on when its threads run.
+    const Rows alone = run();
+    ASSERT_EQ(underruns.load(), 0) << "the buffer ran empty without busy threads";
+    for (size_t row = 0; row < alone.size(); ++row)
+        ASSERT_GT(alone[row].size(), size_t(1.0 / dt)) << "row " << row;
+
+    setProcessAffinity(two);
+    std::atomic<bool> spin{true};
+    std::vector<std::thread> busy;
+    const auto restore = qScopeGuard([&] {
+        spin = false;
+        for (std::thread &t : busy)
+            t.join();
+        setProcessAffinity(own);
+    });
+    // Two busy threads for each of the two cores.
+    for (int i = 0; i < 4; ++i) {
+        busy.emplace_back([&spin] {
+            volatile unsigned long n = 0;
+            while (spin.load(std::memory_order_relaxed))
+                n = n + 1;
+        });
+    }
+    const Rows loaded = run();
+    spin = false;
+    for (std::thread &t : busy)
+        t.join();
+    busy.clear();
+    setProcessAffinity(own);
+    EXPECT_EQ(underruns.load(), 0) << "the simulator reported its buffer empty while its axes moved";
+    ASSERT_EQ(loaded.size(), alone.size());
+    for (size_t row = 0; row < alone.size(); ++row) {
+        SCOPED_TRACE(row);
+        ASSERT_EQ(loaded[row].size(), alone[row].size()) << "a row's pace changed";
+        for (size_t k = 0; k < alone[row].size(); ++k) {
+            for (int i = 0; i < 3; ++i)
+                ASSERT_NEAR(loaded[row][k][i], alone[row][k][i], 1e-9) << "point " << k << " axis " << i;
+        }
+        // No standstill inside the row (the planner, had its feeder fallen behind, stops where its
+        // segments end).
+        for (size_t k = 1; k < loaded[row].size(); ++k) {
+            double sq = 0;
+            for (int i = 0; i < 3; ++i)
+                sq += std::pow((loaded[row][k][i] - loaded[row][k - 1][i]) / dt, 2);
+            ASSERT_GT(std::sqrt(sq), 0.5) << "point " << k << " at X " << loaded[row][k][0];
+        }
+    }
+    EXPECT_TRUE(rig.rec.warnings.isEmpty()) << rig.rec.warnings.join(QStringLiteral(" | ")).toStdString();
+#endif
 }
 
 // A start after a load that left no program (refused for a syntax error, or a file that is not

@@ -1,3 +1,4 @@
+#include "base/usablecores.h"
 #include "config/configlist.h"
 #include "device/devicedelegat.h"
 #include "interpreter/gcodeinterpreter.h"
@@ -145,7 +146,7 @@ TEST_F(FrontEndTest, LoadBuildsTheProgramOnAWorkingStore)
 // are those a marking pass of its own gives.
 TEST_F(FrontEndTest, LongProgramBookkeepingAndMarks)
 {
-    const int moves = std::max(1, QThread::idealThreadCount()) * 150;
+    const int moves = usableCoreCount() * 150;
     QStringList lines{QStringLiteral("G0 X50 Y0 Z0"), QStringLiteral("F600")};
     for (int i = 1; i <= moves; ++i) {
         const double a = i * 2 * 3.141592653589793 / 400;

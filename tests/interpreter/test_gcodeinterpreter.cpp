@@ -1,6 +1,8 @@
 #include "interpreter/gcodeinterpreter.h"
 #include "interpreter/gcodeparser.h"
 #include "interpreter/segmmaker.h"
+#include "params/params.h"
+#include "segments/pathoptymalizator.h"
 #include "segments/pathsegment.h"
 
 #include "interpretertestutil.h"
@@ -11,14 +13,21 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFuture>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 #include <atomic>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <random>
 #include <sys/stat.h>
+
+#ifdef Q_OS_LINUX
+#include <sched.h>
+#endif
 
 using interpretertest::LogCatcher;
 
@@ -84,7 +93,90 @@ QStringList moves(int count)
     return l;
 }
 
+// The worker count a load's log names for the pool of the given kind ("parsing gcode file",
+// "path optimization"), -1 when it names none.
+int workersLogged(const QStringList &messages, const QString &kind)
+{
+    const QRegularExpression count(QRegularExpression::escape(kind) + QStringLiteral(" using (\\d+) threads"));
+    for (const QString &m : messages) {
+        const QRegularExpressionMatch match = count.match(m);
+        if (match.hasMatch())
+            return match.captured(1).toInt();
+    }
+    return -1;
+}
+
+// A load and the path optimiser's marking in a process of its own, which the test starts on some
+// of the computer's cores: prints how many workers each pool had.
+int pinnedLoadChild()
+{
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("p.nc"));
+    if (!testutil::writeFile(path, moves(6000).join(QLatin1Char('\n')).toUtf8()))
+        return 2;
+    LogCatcher log;
+    GCodeInterpreter loader;
+    PathSegmentList segments;
+    QStringList lines;
+    if (!loader.loadGCode(&segments, path, lines))
+        return 3;
+    Params params;
+    PathOptymalizator optimiser(&params);
+    optimiser.setToConnect(segments);
+    std::printf("parse %d optimise %d\n", workersLogged(log.messages(), QStringLiteral("parsing gcode file")),
+                workersLogged(log.messages(), QStringLiteral("path optimization")));
+    std::fflush(stdout);
+    return 0;
+}
+
+const bool kPinnedLoadRegistered = testutil::registerChildWork("pinned-load", pinnedLoadChild);
+
 } // namespace
+
+// The parse and the path optimiser make as many workers as the cores the program may run on: a
+// program started on two cores of fifteen (taskset, a container's share) made fifteen parse
+// workers that took turns on the two. The child is started from this thread pinned to the first
+// cores it may use, as such a program is started.
+TEST(LoadWorkers, AsManyAsTheCoresTheProgramMayRunOn)
+{
+#ifndef Q_OS_LINUX
+    GTEST_SKIP() << "the affinity is set through Linux";
+#else
+    ASSERT_TRUE(kPinnedLoadRegistered);
+    cpu_set_t own;
+    CPU_ZERO(&own);
+    ASSERT_EQ(sched_getaffinity(0, sizeof(own), &own), 0);
+    QList<int> cores;
+    for (int c = 0; c < CPU_SETSIZE; ++c) {
+        if (CPU_ISSET(c, &own))
+            cores << c;
+    }
+    for (int count : {1, 2}) {
+        if (count > cores.size())
+            continue;
+        SCOPED_TRACE(count);
+        cpu_set_t pinned;
+        CPU_ZERO(&pinned);
+        for (int i = 0; i < count; ++i)
+            CPU_SET(cores.at(i), &pinned);
+        QProcess child;
+        child.setEnvironment(testutil::childEnvironment("pinned-load"));
+        // The child inherits this thread's affinity as it is started; the thread has its own back
+        // at once.
+        ASSERT_EQ(sched_setaffinity(0, sizeof(pinned), &pinned), 0);
+        child.start(testutil::childProgram(), QStringList());
+        const bool started = child.waitForStarted(30000);
+        EXPECT_EQ(sched_setaffinity(0, sizeof(own), &own), 0);
+        ASSERT_TRUE(started);
+        ASSERT_TRUE(child.waitForFinished(120000));
+        ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardError().right(2000).constData();
+        const QByteArray out = child.readAllStandardOutput();
+        EXPECT_TRUE(out.contains(QByteArray("parse ") + QByteArray::number(count) + " optimise "
+                                 + QByteArray::number(count) + "\n"))
+                << out.constData();
+    }
+#endif
+}
 
 TEST_F(LoaderTest, LoadsSegmentsAndDisplayLines)
 {

@@ -1,4 +1,5 @@
 #include "base/mathconstants.h"
+#include "base/usablecores.h"
 #include "segments/pathoptymalizator.h"
 #include "segmenttestutil.h"
 #include "support/testutil.h"
@@ -247,7 +248,7 @@ TEST(PathOptimiser, ParallelMarkingAndProgress)
 {
     Machine m;
     PathOptymalizator optimiser(&m.params);
-    const int n = std::max(1, QThread::idealThreadCount()) * 100 + 50;
+    const int n = usableCoreCount() * 100 + 50;
     List list = circle(n, 2 * kPi / 400);
     // The progress comes from the workers' threads.
     testutil::ThreadSafeSpy progress(&optimiser, &PathOptymalizator::optymalizationProgress_SIG);

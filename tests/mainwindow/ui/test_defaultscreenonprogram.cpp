@@ -1265,3 +1265,67 @@ TEST(DefaultScreenOnProgram, AStartWaitingForTheRunsEndMacrosIsShownUntilItRunsO
     EXPECT_TRUE(testutil::waitUntil(
             [&] { return defaultScreenSimStandsAt(p, from.value(0) + 3.0, from.value(1), from.value(2)); }, 60000));
 }
+
+// A Start rebuilds the program from its line before the machine moves; on a busy computer that
+// takes seconds (held here), the machine Idle meanwhile. The status bar says what the Start waits
+// for once it has waited half a second, whole on a screen 1024 wide; Start pressed again is the
+// same Start (no refusal, one run); the notice goes as the run begins.
+TEST(DefaultScreenOnProgram, AStartWaitingForItsRebuildSaysSoAndASecondPressIsTheSameStart)
+{
+    DefaultScreenProgram p;
+    if (p.interpreter.isEmpty())
+        GTEST_SKIP() << "no Python interpreter was found by the build";
+    DefaultScreenBoxes boxes;
+    ASSERT_TRUE(p.startConnectedAndIdle(boxes));
+    QTemporaryDir folder;
+    const QString program = folder.filePath(QStringLiteral("step.ngc"));
+    ASSERT_TRUE(testutil::writeFile(program, "G21 G91\nG1 X1 F1200\n"));
+    QObject receiver;
+    QStringList loaded;
+    QObject::connect(p.engine, &Engine::gcodeFileLoaded_SIG, &receiver, [&](const QString &f) { loaded << f; });
+    p.fileOpen(program);
+    ASSERT_TRUE(testutil::waitUntil([&] { return loaded.contains(program); }, 60000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return p.programWorkDone(); }, 60000));
+    StatusBarWidget *bar = p.window->statusBarWidget();
+    QList<int> states;
+    QList<bool> noticeAtRunStart;
+    QObject::connect(p.engine, &Engine::stateChanged_SIG, &receiver, [&](EngineState s) {
+        states << int(s);
+        if (s == Trajectory)
+            noticeAtRunStart << bar->startWaitShown();
+    });
+    const auto refusals = [&] {
+        return p.warnings.filter(QStringLiteral("can't be executed"));
+    };
+    const QString notice = QStringLiteral("Start waits for the program's rebuild - Stop cancels it");
+    const Vector6 from = p.simulatedPosition();
+    {
+        testutil::HoldGate rebuild(p.engine->programTaskHoldPoint());
+        DefaultScreenProgram::clickButton(QStringLiteral("btnStart"));
+        ASSERT_TRUE(rebuild.waitHeld(60000)) << "the Start's rebuild";
+        ASSERT_TRUE(testutil::waitUntil([&] { return bar->startWaitShown() || !refusals().isEmpty(); }, 60000));
+        EXPECT_EQ(bar->startWaitText(), notice);
+        EXPECT_EQ(bar->stateText(), QStringLiteral("State: Idle"));
+        DefaultScreenProgram::clickButton(QStringLiteral("btnStart"));
+        p.takenByTheEngine();
+        EXPECT_TRUE(refusals().isEmpty()) << refusals().join(" | ").toStdString();
+        EXPECT_TRUE(bar->startWaitShown());
+        auto *shownNotice = bar->findChild<QLabel *>(QStringLiteral("lbStartWait"));
+        ASSERT_NE(shownNotice, nullptr);
+        p.window->resize(1024, 600);
+        EXPECT_TRUE(testutil::waitUntil([&] { return shownNotice->text() == notice; }, 30000))
+                << shownNotice->text().toStdString();
+        EXPECT_TRUE(p.window->grab().save(testutil::artefactPath("default-screen-start-waits-for-rebuild-1024.png")));
+        EXPECT_TRUE(rebuild.isHeld()) << "shown while the rebuild is under way";
+    }
+    ASSERT_TRUE(testutil::waitUntil([&] { return states.contains(int(Trajectory)); }, 60000))
+            << p.warnings.join(" | ").toStdString();
+    ASSERT_TRUE(testutil::waitUntil([&] { return p.engine->getState() == Idle && p.actsIdle(); }, 60000));
+    p.takenByTheEngine();
+    EXPECT_FALSE(bar->startWaitShown());
+    EXPECT_EQ(noticeAtRunStart, QList<bool>{false});
+    EXPECT_EQ(states.count(int(Trajectory)), 1);
+    EXPECT_TRUE(refusals().isEmpty()) << refusals().join(" | ").toStdString();
+    EXPECT_TRUE(testutil::waitUntil(
+            [&] { return defaultScreenSimStandsAt(p, from.value(0) + 1.0, from.value(1), from.value(2)); }, 60000));
+}

@@ -5,9 +5,12 @@
 #include "device/devicedelegat.h"
 #include "machine/angleconversion.h"
 #include "screen/signalsmultiplier.h"
+#include "support/testutil.h"
 
+#include <QElapsedTimer>
 #include <QMetaMethod>
 #include <QSignalSpy>
+#include <QThread>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -79,13 +82,16 @@ TEST_F(Multiplier, AngularValuesArriveInDegreesFoldedByDisplayMode)
             m.deviceDelegate_axisRefVelocityChanged_SLOT(r.axis, r.machine);
         else
             m.deviceDelegate_axisRefPositionChanged_SLOT(r.axis, r.machine);
+        // At once or at the display's next tick (a row comes within the pace of the one before).
+        ASSERT_TRUE(testutil::waitUntil([&] { return !s->isEmpty(); })) << name.constData();
         ASSERT_EQ(s->size(), 1) << name.constData();
         EXPECT_NEAR(s->at(0).at(0).toDouble(), r.shown, 5e-4) << name.constData() << " " << r.machine;
     }
 }
 
-// Every family sends an index of its axes to that axis's signal only, once per change, also
-// when the value repeats; other indexes send nothing.
+// Every family sends an index of its axes to that axis's signal only, the offsets once per
+// change also when the value repeats, the paced positions and velocities with the axis's latest
+// value; other indexes send nothing.
 TEST_F(Multiplier, IndexedChangesReachOnlyTheirAxisSignal)
 {
     struct Family
@@ -93,19 +99,20 @@ TEST_F(Multiplier, IndexedChangesReachOnlyTheirAxisSignal)
         const char *stem;
         void (SignalsMultiplier::*slot)(int, double);
         int axes;
+        bool paced;
     };
     const Family families[] = {
             {"deviceDelegate_nr_%1_axisRefPositionChanged_SIG",
-             &SignalsMultiplier::deviceDelegate_axisRefPositionChanged_SLOT, 6},
+             &SignalsMultiplier::deviceDelegate_axisRefPositionChanged_SLOT, 6, true},
             {"deviceDelegate_nr_%1_axisRefVelocityChanged_SIG",
-             &SignalsMultiplier::deviceDelegate_axisRefVelocityChanged_SLOT, 6},
-            {"params_nr_%1_toolOffsetChanged_SIG", &SignalsMultiplier::params_toolOffsetChanged_SLOT, 6},
-            {"params_nr_%1_toolWearOffsetChanged_SIG", &SignalsMultiplier::params_toolWearOffsetChanged_SLOT, 3},
-            {"params_nr_%1_workOffsetChanged_SIG", &SignalsMultiplier::params_workOffsetChanged_SLOT, 6},
+             &SignalsMultiplier::deviceDelegate_axisRefVelocityChanged_SLOT, 6, true},
+            {"params_nr_%1_toolOffsetChanged_SIG", &SignalsMultiplier::params_toolOffsetChanged_SLOT, 6, false},
+            {"params_nr_%1_toolWearOffsetChanged_SIG", &SignalsMultiplier::params_toolWearOffsetChanged_SLOT, 3, false},
+            {"params_nr_%1_workOffsetChanged_SIG", &SignalsMultiplier::params_workOffsetChanged_SLOT, 6, false},
             {"params_nr_%1_axisDispPositionChangedToGui_SIG",
-             &SignalsMultiplier::params_axisDispPositionChangedToGui_SLOT, 6},
+             &SignalsMultiplier::params_axisDispPositionChangedToGui_SLOT, 6, true},
             {"params_nr_%1_axisProgPositionChangedToGui_SIG",
-             &SignalsMultiplier::params_axisProgPositionChangedToGui_SLOT, 6},
+             &SignalsMultiplier::params_axisProgPositionChangedToGui_SLOT, 6, true},
     };
     const QString letters = QStringLiteral("XYZABC");
     for (const Family &f : families) {
@@ -117,12 +124,102 @@ TEST_F(Multiplier, IndexedChangesReachOnlyTheirAxisSignal)
         for (const auto &s : spies)
             EXPECT_TRUE(s->isEmpty()) << f.stem;
         for (int a = 0; a < f.axes; ++a) {
+            if (f.paced) {
+                (m.*f.slot)(a, 2.0 + a);
+                (m.*f.slot)(a, 3.0 + a);
+                // In degrees for the angular axis A (the facade's display mode folds nothing).
+                ASSERT_TRUE(testutil::waitUntil([&] {
+                    return !spies[a]->isEmpty()
+                           && std::fabs(spies[a]->last().at(0).toDouble() - axisRadToDeg(a, 3.0 + a)) < 1e-9;
+                })) << f.stem
+                    << " axis " << a;
+                // The axes after it heard nothing; those before it kept their own latest value.
+                for (int b = 0; b < f.axes; ++b) {
+                    if (b > a) {
+                        ASSERT_TRUE(spies[b]->isEmpty()) << f.stem << " axis " << a;
+                    } else if (b < a) {
+                        ASSERT_NEAR(spies[b]->last().at(0).toDouble(), axisRadToDeg(b, 3.0 + b), 1e-9)
+                                << f.stem << " axis " << a;
+                    }
+                }
+                continue;
+            }
             (m.*f.slot)(a, 2.0);
             (m.*f.slot)(a, 2.0);
             for (int b = 0; b < f.axes; ++b)
                 ASSERT_EQ(spies[b]->size(), b <= a ? 2 : 0) << f.stem << " axis " << a;
         }
     }
+}
+
+// While the machine moves, the positions and velocities of every axis come from their sources
+// at their own paces (the device model at the link's cycle, the store every 50 ms): they reach
+// the screen together, in one pass of the window's event loop per display period (one repaint of
+// the window, not one per source), the first change after a quiet spell at once, and each axis's
+// latest value in the end.
+TEST_F(Multiplier, MovingAxesReachTheScreenTogetherOncePerDisplayPeriod)
+{
+    const char *const stems[]
+            = {"deviceDelegate_nr_%1_axisRefPositionChanged_SIG", "deviceDelegate_nr_%1_axisRefVelocityChanged_SIG",
+               "params_nr_%1_axisDispPositionChangedToGui_SIG", "params_nr_%1_axisProgPositionChangedToGui_SIG"};
+    std::vector<std::unique_ptr<QSignalSpy>> spies;
+    for (const char *stem : stems) {
+        for (const char letter : {'X', 'Y', 'Z'})
+            spies.push_back(spy(QString::fromLatin1(stem).arg(QLatin1Char(letter)).toLatin1()));
+    }
+    // The times any of the signals fired together: while the changes were handed in, or in a
+    // pass of this test's event loop (the spies' counts before and after each tell).
+    int batches = 0;
+    const auto total = [&] {
+        int n = 0;
+        for (const auto &s : spies)
+            n += s->size();
+        return n;
+    };
+    // The first change after a quiet spell: shown at once.
+    m.deviceDelegate_axisRefPositionChanged_SLOT(0, 1.0);
+    ASSERT_EQ(spies[0]->size(), 1);
+    QElapsedTimer clock;
+    clock.start();
+    int sent = 0;
+    double lastStored = 0.0;
+    int counted = total();
+    while (clock.elapsed() < 1000) {
+        const double v = 1.0 + 0.001 * ++sent;
+        for (int a = 0; a < 3; ++a) {
+            m.deviceDelegate_axisRefPositionChanged_SLOT(a, v + a);
+            m.deviceDelegate_axisRefVelocityChanged_SLOT(a, v + a);
+            if (sent % 12 == 0) {
+                m.params_axisDispPositionChangedToGui_SLOT(a, v + a);
+                m.params_axisProgPositionChangedToGui_SLOT(a, v + a);
+                lastStored = v;
+            }
+        }
+        for (int round = 0; round < 2; ++round) {
+            if (round == 1)
+                QCoreApplication::processEvents();
+            if (total() > counted)
+                ++batches;
+            counted = total();
+        }
+        QThread::msleep(4);
+    }
+    const qint64 elapsed = clock.elapsed();
+    const double lastDevice = 1.0 + 0.001 * sent;
+    for (size_t k = 0; k < spies.size(); ++k) {
+        const double latest = (k < 6 ? lastDevice : lastStored) + double(k % 3);
+        ASSERT_TRUE(testutil::waitUntil([&] {
+            return !spies[k]->isEmpty() && spies[k]->last().at(0).toDouble() == latest;
+        })) << "signal "
+            << k;
+    }
+    // Some 250 rounds changed the values; the screen heard of them together at most once a
+    // period (however long the loop's 1 s took on a busy machine), each signal as often at most.
+    const int periods = 2 + int(elapsed / SignalsMultiplier::kDisplayPeriodMs);
+    EXPECT_GT(sent, 2 * periods);
+    EXPECT_LE(batches, periods) << sent << " changes in " << elapsed << " ms";
+    for (size_t k = 0; k < spies.size(); ++k)
+        EXPECT_LE(spies[k]->size(), periods + 1) << "signal " << k;
 }
 
 // The 24 jog slots, axis by axis: each sends its own jog event (A 0-3 .. Z 20-23; plus press,
