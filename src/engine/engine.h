@@ -1509,14 +1509,14 @@ private:
     };
     // Stops a running planner test and takes the tester's program lock, so the program's segment
     // list can be rewritten; *testWasRunning tells whether a test was running. The hold is not
-    // free when the engine stopped before the test ended: the caller must then leave the list
+    // free when the engine's stop began before the test ended: the caller must then leave the list
     // alone.
     TesterHold holdTesterOffProgram(bool *testWasRunning = nullptr);
     int m_testerHoldDepth = 0;
     // Takes the tester's program lock once the test asked to stop lets go of it, waiting without a
     // time limit and delivering this thread's events meanwhile (E-stop among them): a test of low
     // priority on a busy computer reaches its next step late, never not at all. False only when
-    // the engine stops first.
+    // the engine's stop begins first.
     bool waitForTesterToLetGo(QMutex &lock);
 
 public:

@@ -330,7 +330,8 @@ bool Engine::waitForTesterToLetGo(QMutex &lock)
         if (lock.tryLock()) {
             locked = true;
             loop.quit();
-        } else if (m_stopped) {
+        } else if (m_stopped || m_stopping) {
+            // The program is closing: its work is not waited for (the caller leaves the list).
             loop.quit();
         } else if (waited.elapsed() >= nextNote) {
             qCWarning(lcEngine) << "the planner test has not ended" << waited.elapsed() << "ms after it was asked to; "

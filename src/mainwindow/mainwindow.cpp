@@ -173,6 +173,13 @@ MainWindow::MainWindow(QWidget *parent, Engine *engine) : QMainWindow(parent)
 
 MainWindow::~MainWindow()
 {
+    // The window's children go after its own parts: a path view going mid-rebuild ends the views'
+    // round from its destructor, and the engine may report meanwhile. No report reaches the
+    // window from here on, nor one already queued for it.
+    disconnect(GLWidgetManager::instance(), nullptr, this, nullptr);
+    if (m_engine)
+        disconnect(m_engine, nullptr, this, nullptr);
+    QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
     for (QMenu *menu : m_menus) {
         if (menu->objectName() != QLatin1String("menuLanguage"))
             continue;

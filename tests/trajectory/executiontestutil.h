@@ -269,8 +269,10 @@ public:
             while (m_running.load()) {
                 const int free = m_capacity - m_inBuffer;
                 m_maker.deviceTrajectoryBufferAvailable_SLOT(free);
-                // Read here, on the thread that owns it.
-                makerPending.store(m_maker.pendingCount());
+                // Read here, on the thread that owns them, together: a point the maker has just
+                // taken from the queue and holds back (it fills an empty buffer in a few rounds)
+                // is in one of the two, never in neither.
+                makerPending.store(m_maker.pendingCount() + m_maker.getQueue().count());
                 if (reporting.load()) {
                     Vector6 p = at();
                     // A controller whose axes never quite stand: every other report differs.
@@ -321,7 +323,8 @@ public:
 
     std::atomic<int> answers{0};
     std::atomic<int> reports{0};
-    // The points maker's points taken and not yet handed over, after the last report.
+    // The points maker's points still to reach the link (held back or in its queue), as the link's thread
+    // read them in its last cycle.
     std::atomic<int> makerPending{0};
     // Off: the controller's reports stop coming (the position the device holds stands still).
     std::atomic<bool> reporting{true};

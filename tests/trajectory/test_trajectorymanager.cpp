@@ -65,16 +65,19 @@ struct ManagerRig
     }
     // Every point made has reached the link: the queue and the points maker's hand-over are
     // empty, and the link has ended two cycles since, so a batch it was taking at that moment is
-    // in its list too.
+    // in its list too. Judged only from what the link's thread read in cycles that began after
+    // the call (the queue and the maker's held points read there together): a reading taken
+    // from this thread or from an earlier cycle can miss the points the maker had just taken
+    // from the queue and holds back for its next rounds.
     bool drained()
     {
-        const auto empty = [this] {
-            return maker.getQueue().count() == 0 && link.makerPending.load() == 0;
+        const auto cycles = [this](int n) {
+            const int seen = link.reports.load();
+            return waitUntil([&] { return link.reports.load() >= seen + n; }, 30000);
         };
-        if (!waitUntil(empty, 30000))
+        if (!cycles(2) || !waitUntil([this] { return link.makerPending.load() == 0; }, 30000))
             return false;
-        const int seen = link.reports.load();
-        return waitUntil([&] { return link.reports.load() >= seen + 2; }, 30000) && empty();
+        return cycles(2) && link.makerPending.load() == 0;
     }
     double lastX()
     {

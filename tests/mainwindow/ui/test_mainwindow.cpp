@@ -222,6 +222,48 @@ TEST(MainWindowControls, PathViewRebuildsAndTheRecentFilesHolderReachTheWindow)
     EXPECT_EQ(w->action("actionRecentFiles")->menu(), OpenFileToolButtonManager::getInstance()->menu());
 }
 
+// The window's children go after the window's own parts: a path view that goes mid-rebuild ends
+// the views' round from its destructor, and the engine may report the end of its work meanwhile.
+// Neither report reaches the window that is going (its controls' slots read parts already gone).
+TEST(MainWindowControls, ReportsSentWhileTheWindowsChildrenGoDoNotReachIt)
+{
+    class ReportsAsItGoes : public QWidget
+    {
+    public:
+        using QWidget::QWidget;
+        bool *went = nullptr;
+        ~ReportsAsItGoes() override
+        {
+            Q_EMIT GLWidgetManager::instance()->longOperationStarted_SIG();
+            Q_EMIT GLWidgetManager::instance()->longOperationFinished_SIG();
+            Engine *engine = Engine::getInstance();
+            Q_EMIT engine->longOperationStarted_SIG();
+            Q_EMIT engine->longOperationFinished_SIG();
+            Q_EMIT engine->stateChanged_SIG(Idle);
+            *went = true;
+        }
+    };
+    testutil::useProgramSettings();
+    auto *window = new MainWindow;
+    window->stateChanged_SLOT(EStop);
+    bool went = false;
+    auto *child = new ReportsAsItGoes(window);
+    child->went = &went;
+    // Reported from the engine's thread just before the window goes: queued for a window that
+    // is gone by the time they could be delivered.
+    Engine *engine = Engine::getInstance();
+    QSemaphore posted;
+    QMetaObject::invokeMethod(engine, [engine, &posted] {
+        Q_EMIT engine->longOperationFinished_SIG();
+        posted.release();
+    });
+    ASSERT_TRUE(posted.tryAcquire(1, 30000));
+    delete window;
+    EXPECT_TRUE(went);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
 TEST(MainWindowControls, ControllerStatePublishedAndRunStateSentThroughTheDelegate)
 {
     MainWindow *w = programWindow();
