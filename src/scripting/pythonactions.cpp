@@ -828,15 +828,30 @@ QString PythonActions::getActionInfo(int row) const
 
 QList<QSharedPointer<IPythonAction>> PythonActions::getActions() const
 {
+    // A list of its own, not a shared copy of the list: the act manager's readers in other threads
+    // walk it after the lock, and a shared copy's nodes are the list's own, which a removal in the
+    // owner's thread takes from without copying once the reader has let its copy go, a release
+    // the removal's check of the share count (a relaxed read) is not ordered after.
     QMutexLocker lock(&m_mutex);
-    return m_actions;
+    QList<QSharedPointer<IPythonAction>> actions;
+    actions.reserve(m_actions.size());
+    for (const QSharedPointer<IPythonAction> &a : qAsConst(m_actions))
+        actions.append(a);
+    return actions;
 }
 
 QSet<QSharedPointer<IPythonAction>> PythonActions::getSpecificActions(int kind) const
 {
+    // A set of its own, as getActions hands out a list of its own.
     QMutexLocker lock(&m_mutex);
     const QSharedPointer<ActionSet> set = m_sets.value(kind);
-    return set ? *set : ActionSet();
+    ActionSet actions;
+    if (set) {
+        actions.reserve(set->size());
+        for (const QSharedPointer<IPythonAction> &a : qAsConst(*set))
+            actions.insert(a);
+    }
+    return actions;
 }
 
 QList<QSharedPointer<Act>> PythonActions::getActs() const

@@ -1348,6 +1348,11 @@ TEST_F(EngineRunTest, ARunBesideBusyThreadsOnTwoCoresKeepsTheControllersBufferFi
 #else
     if (!realTimeAllowed())
         GTEST_SKIP() << "the system allows no real-time priority here (the real-time limit is not set)";
+#ifdef KESTRIN_SANITIZER_BUILD
+    // Whether two cores make the points as fast as the controller takes them is a question of the
+    // program's own speed, which a sanitizer's checks of every access divide by five to fifteen.
+    GTEST_SKIP() << "the point stream's pace is not the program's under a sanitizer";
+#endif
     cpu_set_t own;
     CPU_ZERO(&own);
     ASSERT_EQ(sched_getaffinity(0, sizeof(own), &own), 0);

@@ -187,18 +187,22 @@ TEST_F(PythonActionTest, TimerActionRunsStartToStartOnItsPeriodWithoutOverlap)
             },
             Qt::DirectConnection);
     tick->setTimerTime(1.5);
+    const qint64 began = clock.elapsed();
     tick->setActionType(PYTHON_ACTION_TYPE::TIMER);
     EXPECT_EQ(tick->blockedTimer()->getState(), BlockedTimer::Active);
     ASSERT_TRUE(testutil::waitUntil([&] { return starts.size() >= 3; }, 60000));
     EXPECT_FALSE(overlap);
-    EXPECT_GE(starts.at(0), 1500);
+    EXPECT_GE(starts.at(0), began + 1500);
     {
-        // A script shorter than the period: one period from start to start.
+        // A script shorter than the period: one period from start to start, each period begun at
+        // the firing that ends the one before, so the k-th firing comes k periods after the start
+        // at the earliest. (The gap between two records is no measure: the timer starts its next
+        // period before the record of a firing is taken, and a thread kept off the processor
+        // between the two makes that record late and the next gap short.)
         QMutexLocker lock(&firedMutex);
         ASSERT_GE(fired.size(), 3);
-        EXPECT_GE(fired.at(0), 1490);
-        EXPECT_GE(fired.at(1) - fired.at(0), 1490);
-        EXPECT_GE(fired.at(2) - fired.at(1), 1490);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_GE(fired.at(k), began + (k + 1) * 1500 - 10) << "firing " << k;
     }
 
     // Off: the timer stops, the running script goes on to its end.
