@@ -93,7 +93,8 @@ TEST(ConfigWindow, ClosingWritesTheProfileOnceWhicheverWayItCloses)
     EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
 
     // Another area's page takes its tab.
-    w->addPage(QStringLiteral("THC"), new QLabel(QStringLiteral("thc")), 1);
+    w->addPage(
+            "THC", [] { return new QLabel(QStringLiteral("thc")); }, 1);
     EXPECT_EQ(w->tabWidget()->tabText(1), QStringLiteral("THC"));
     EXPECT_EQ(w->pages().size(), titles.size() + 1);
 
