@@ -4680,10 +4680,6 @@ Profil behalten?</translation>
         <translation>Bildschirm speichern</translation>
     </message>
     <message>
-        <source>Save as...</source>
-        <translation>Speichern unter...</translation>
-    </message>
-    <message>
         <source>Screen selection</source>
         <translation>Bildschirmauswahl</translation>
     </message>
