@@ -750,6 +750,10 @@ bevor Sie das Autotuning starten.</translation>
         <source>The pins of this page&apos;s signals come from the controller: they are shown, and can be chosen, once a controller is connected (Configuration &gt; Device Selection). Until then the profile keeps its own.</source>
         <translation>Die Pins der Signale dieser Seite kommen von der Steuerung: Sie werden angezeigt und können gewählt werden, sobald eine Steuerung verbunden ist (Konfiguration &gt; Geräteauswahl). Bis dahin behält das Profil seine eigenen.</translation>
     </message>
+    <message>
+        <source>Typed but not yet confirmed when the language was changed, and not taken: %1</source>
+        <translation>Eingegeben, aber beim Wechsel der Sprache noch nicht bestätigt und daher nicht übernommen: %1</translation>
+    </message>
 </context>
 <context>
     <name>CurveDialog</name>
@@ -4674,10 +4678,6 @@ Profil behalten?</translation>
     <message>
         <source>Screen saving</source>
         <translation>Bildschirm speichern</translation>
-    </message>
-    <message>
-        <source>Save as...</source>
-        <translation>Speichern unter...</translation>
     </message>
     <message>
         <source>Screen selection</source>

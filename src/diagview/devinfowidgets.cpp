@@ -2,6 +2,8 @@
 
 #include "device/devicedelegat.h"
 
+#include "base/ui/languagechange.h"
+
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -39,6 +41,7 @@ DevInfoWidget::DevInfoWidget(QWidget *parent) : QGroupBox(parent)
             {"lbVcc5", "edVcc5", QT_TR_NOOP("Internal Vcc"), &m_vcc5},
             {"lbDevCpuTemp", "edDevCpuTemp", QT_TR_NOOP("CPU Temp."), &m_cpuTemp},
     };
+    QList<QPair<QLabel *, const char *>> captions;
     for (const auto &row : rows) {
         auto *label = new QLabel(tr(row.caption), this);
         label->setObjectName(QString::fromLatin1(row.label));
@@ -47,7 +50,19 @@ DevInfoWidget::DevInfoWidget(QWidget *parent) : QGroupBox(parent)
         edit->setReadOnly(true);
         form->addRow(label, edit);
         *row.target = edit;
+        captions.append({label, row.caption});
     }
+    // The title is the window's to give; the captions and the words of no value are the box's.
+    languagechange::follow(this, [this, captions] {
+        for (const auto &[label, caption] : captions)
+            label->setText(tr(caption));
+        for (QLineEdit *voltage : {m_vcc24, m_vcc5}) {
+            if (!voltage->isEnabled())
+                voltage->setText(tr("no data"));
+        }
+        if (m_noDevice)
+            m_model->setText(tr("No Device Connected"));
+    });
 }
 
 QString DevInfoWidget::temperatureText(float celsius)
@@ -88,6 +103,7 @@ void DevInfoWidget::setupWidget(DeviceDelegat *device)
 {
     m_device = device;
     const ZerbinDescriptor desc = device ? device->getDeviceDescriptor() : ZerbinDescriptor();
+    m_noDevice = desc.invalid;
     if (desc.invalid) {
         m_model->setText(tr("No Device Connected"));
         m_address->clear();

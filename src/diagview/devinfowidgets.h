@@ -44,6 +44,8 @@ private:
 
     QPointer<DeviceDelegat> m_device;
     QLineEdit *m_model = nullptr;
+    // The model field says that no controller is connected.
+    bool m_noDevice = false;
     QLineEdit *m_serial = nullptr;
     QLineEdit *m_kits = nullptr;
     QLineEdit *m_address = nullptr;

@@ -4,6 +4,7 @@
 #include "diagnostics/diagnosticslog.h"
 #include "diagnostics/diagregistry.h"
 
+#include "base/ui/languagechange.h"
 #include "base/ui/windowfit.h"
 
 #include <QCheckBox>
@@ -251,11 +252,13 @@ DiagGraph::DiagGraph(QWidget *parent) : QDialog(parent)
     m_load = new QPushButton(tr("Load"), this);
     m_load->setObjectName(QStringLiteral("loadB"));
     auto *timeRow = new QHBoxLayout;
-    timeRow->addWidget(new QLabel(tr("Update time"), this));
+    auto *updateTime = new QLabel(tr("Update time"), this);
+    timeRow->addWidget(updateTime);
     m_updateTime = new QLineEdit(this);
     m_updateTime->setObjectName(QStringLiteral("updateTimeLE"));
     timeRow->addWidget(m_updateTime);
-    timeRow->addWidget(new QLabel(tr("ms"), this));
+    auto *ms = new QLabel(tr("ms"), this);
+    timeRow->addWidget(ms);
     m_run = new QPushButton(tr("START"), this);
     m_run->setObjectName(QStringLiteral("runB"));
     timeRow->addWidget(m_run);
@@ -282,6 +285,14 @@ DiagGraph::DiagGraph(QWidget *parent) : QDialog(parent)
     outer->addLayout(left);
     outer->addWidget(m_chart, 1);
     setWindowTitle(tr("Timers and counters"));
+    languagechange::follow(this, [this, updateTime, ms] {
+        setWindowTitle(tr("Timers and counters"));
+        m_save->setText(tr("Save"));
+        m_load->setText(tr("Load"));
+        updateTime->setText(tr("Update time"));
+        ms->setText(tr("ms"));
+        m_run->setText(m_timer.isActive() ? tr("STOP") : tr("START"));
+    });
     resize(windowfit::boundedSize(this, QSize(1093, 618)));
     g_diagGraphOpen = true;
     m_updateTime->setText(QString::number(m_values.getInterval()));

@@ -9,6 +9,7 @@
 #include "diagview/sysmodinfowidget.h"
 #include "diagview/udpdiagwidget.h"
 
+#include "base/ui/languagechange.h"
 #include "base/ui/windowfit.h"
 
 #include <QApplication>
@@ -177,11 +178,7 @@ DiagnosticWindow::DiagnosticWindow(DeviceDelegat *device, QWidget *parent) : QDi
     auto *homeLayout = new QVBoxLayout(homeTab);
     homeLayout->setObjectName(QStringLiteral("verticalLayout_6"));
     homeLayout->addWidget(sunkenLine(homeTab, "line_3"));
-    auto *help = new QLabel(tr("Homing switch point vs encoder index.  Helper visualisation for index homing and home "
-                               "switches adjusting. \nMove homing switch position slightly,  if arrow is on yellow or "
-                               "red area.\nIf you don't use index homing,  you can ignore these indicators.\n(Remember "
-                               "to run the Homing first, to update the data)"),
-                            homeTab);
+    auto *help = new QLabel(helpText(), homeTab);
     help->setObjectName(QStringLiteral("label"));
     help->setAlignment(Qt::AlignCenter);
     help->setWordWrap(true);
@@ -269,6 +266,45 @@ DiagnosticWindow::DiagnosticWindow(DeviceDelegat *device, QWidget *parent) : QDi
     const QSize first = windowfit::boundedSize(this, size.expandedTo(unscrolled));
     resize(first);
     m_logo->setPixmap(bannerPixmap(devicePixelRatioF(), first.width() - margins.left() - margins.right()));
+
+    // The window stays open through a change of language: its texts and its parts' follow in
+    // place, the charts and the module chosen kept.
+    const QList<QPair<QWidget *, const char *>> tabs = {{general, QT_TR_NOOP("General Info")},
+                                                        {ioTab, QT_TR_NOOP("IO Ports")},
+                                                        {modTab, QT_TR_NOOP("Modules")},
+                                                        {homeTab, QT_TR_NOOP("Index Homing Diagnostics")},
+                                                        {udpTab, QT_TR_NOOP("Connection Diag")}};
+    languagechange::follow(this, [this, tabs, help] {
+        setWindowTitle(tr("Zerbin/IP System Diagnostics"));
+        m_positions->setTitle(tr("Zerbin/IP Position Registers"));
+        m_devInfo->setTitle(tr("Connected Zerbin/IP Info"));
+        m_cpu->setTitle(tr("Device CPU Usage (OS)"));
+        m_buffer->setTitle(tr("Trajectory Buffer Fill Level"));
+        m_underrun->setText(tr("Warning! Zerbin/IP Trajectory Buffer Underrun!"));
+        m_io->setTitle(tr("IO Ports Monitor"));
+        m_modules->setTitle(tr("Zerbin System Modules"));
+        help->setText(helpText());
+        for (const auto &[page, title] : tabs) {
+            for (int i = 0; i < m_tabs->count(); ++i) {
+                auto *scroll = qobject_cast<QScrollArea *>(m_tabs->widget(i));
+                if (scroll && scroll->widget() == page)
+                    m_tabs->setTabText(i, tr(title));
+            }
+        }
+        const ZerbinDescriptor shown = m_device ? m_device->getDeviceDescriptor() : ZerbinDescriptor();
+        m_version->setText(versionBanner(m_device ? m_device->getVersionText() : QString(),
+                                         m_device ? m_device->getCtrlFmwDateTime() : QString(),
+                                         !shown.invalid && shown._details.fpgaPresent != 0,
+                                         shown._details.fpgaVersion));
+    });
+}
+
+QString DiagnosticWindow::helpText()
+{
+    return tr("Homing switch point vs encoder index.  Helper visualisation for index homing and home switches "
+              "adjusting. \nMove homing switch position slightly,  if arrow is on yellow or red area.\nIf you don't "
+              "use index homing,  you can ignore these indicators.\n(Remember to run the Homing first, to update the "
+              "data)");
 }
 
 DiagnosticWindow::~DiagnosticWindow()

@@ -64,6 +64,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The index homing page's explanation.
+    static QString helpText();
+
     QPointer<DeviceDelegat> m_device;
     double m_scale = 1.0;
     double m_dpi = 0.0;

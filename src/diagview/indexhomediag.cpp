@@ -1,5 +1,7 @@
 #include "diagview/indexhomediag.h"
 
+#include "base/ui/languagechange.h"
+
 #include "device/devicedelegat.h"
 #include "machine/axes.h"
 
@@ -138,6 +140,7 @@ void MKitsIndexHomeDiagWidget::setupWidget(DeviceDelegat *device)
             }
         }
         label->setToolTip(tr("Axis %1").arg(axisName));
+        label->setProperty("axisName", axisName);
         m_captions.insert(kit, label);
         column->addWidget(label, 0);
         column->addWidget(diagram, 1);
@@ -145,6 +148,12 @@ void MKitsIndexHomeDiagWidget::setupWidget(DeviceDelegat *device)
         row->addWidget(new QWidget(this));
     }
     setLayout(row);
+    languagechange::follow(this, [this] {
+        for (auto it = m_captions.cbegin(); it != m_captions.cend(); ++it) {
+            it.value()->setText(tr("MKit %1").arg(it.key().mkNr));
+            it.value()->setToolTip(tr("Axis %1").arg(it.value()->property("axisName").toString()));
+        }
+    });
     if (!device)
         return;
     const QList<MotionKitDescriptor> unassigned = device->getFreeMotionKits();

@@ -1,5 +1,7 @@
 #include "diagview/ioportsmonitorwidget.h"
 
+#include "base/ui/languagechange.h"
+
 #include "device/devicedelegat.h"
 #include "diagnostics/diagnosticslog.h"
 #include "diagnostics/ui/analogiowidget.h"
@@ -60,6 +62,16 @@ IOPortsMonitorBaseWidget::IOPortsMonitorBaseWidget(QWidget *parent) : QGroupBox(
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 15);
     connect(m_list, &QListWidget::currentItemChanged, this, &IOPortsMonitorBaseWidget::moduleListItemChanged_SLOT);
+    // The title is the window's to give. The port page is made again for the module shown: its
+    // boxes and pins read what they show from the device model.
+    languagechange::follow(this, [this, caption] {
+        caption->setText(tr("Select Module:"));
+        const int row = m_list->currentRow();
+        if (row >= 0 && row < m_modules.size())
+            showModuleIOPorts(m_modules.at(row));
+        else
+            m_portsBox->setTitle(m_device ? tr("No module selected") : tr("Module IO Ports:"));
+    });
 }
 
 DeviceDelegat *IOPortsMonitorBaseWidget::device() const

@@ -1,5 +1,7 @@
 #include "diagview/sysmodinfowidget.h"
 
+#include "base/ui/languagechange.h"
+
 #include "device/devicedelegat.h"
 #include "diagnostics/ui/iowidget.h"
 
@@ -22,6 +24,15 @@ void setRowEnabled(QTableWidget *table, int row, bool enabled)
 
 } // namespace
 
+QString SysModInfoWidget::statusText(int state)
+{
+    if (state == smsActive)
+        return tr("Active");
+    if (state == smsBootLoader)
+        return tr("Bootloader");
+    return QStringLiteral("-");
+}
+
 SysModInfoWidget::SysModInfoWidget(QWidget *parent) : QGroupBox(parent)
 {
     setObjectName(QStringLiteral("SysModInfoWidget"));
@@ -35,6 +46,17 @@ SysModInfoWidget::SysModInfoWidget(QWidget *parent) : QGroupBox(parent)
     m_table->setHorizontalHeaderLabels({tr("Name"), tr("Bus"), tr("Firmware"), tr("Status")});
     layout->addWidget(m_table);
     m_scale = IOWidget::screenScale();
+    // The title is the window's to give.
+    languagechange::follow(this, [this] {
+        if (m_table->columnCount() == 5)
+            m_table->setHorizontalHeaderLabels({tr("Name"), tr("Bus"), tr("Index"), tr("Status"), tr("Version")});
+        else
+            m_table->setHorizontalHeaderLabels({tr("Name"), tr("Bus"), tr("Firmware"), tr("Status")});
+        for (int r = 0; r < m_table->rowCount(); ++r) {
+            if (QTableWidgetItem *status = m_table->item(r, 3))
+                status->setText(statusText(status->data(Qt::UserRole).toInt()));
+        }
+    });
 }
 
 QString SysModInfoWidget::versionText(SysModuleType type, uint16_t version)
@@ -79,11 +101,7 @@ void SysModInfoWidget::setupWidget(DeviceDelegat *device)
     for (int r = 0; r < modules.size(); ++r) {
         const ModuleDescriptor &m = modules.at(r);
         const SysModuleState state = device->getModuleState(m);
-        QString status = QStringLiteral("-");
-        if (state == smsActive)
-            status = tr("Active");
-        else if (state == smsBootLoader)
-            status = tr("Bootloader");
+        const QString status = statusText(state);
         const uint16_t version = state == 0 ? 0 : device->getModuleFmwVersion(m);
         const QString cells[] = {moduleKindName(m.moduleType),
                                  m.moduleType == SysModuleIP ? QStringLiteral("Ethernet") : QStringLiteral("CANOpen"),
@@ -92,6 +110,8 @@ void SysModInfoWidget::setupWidget(DeviceDelegat *device)
             auto *item = new QTableWidgetItem(cells[c]);
             if (state == 0)
                 item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
+            if (c == 3)
+                item->setData(Qt::UserRole, int(state));
             m_table->setItem(r, c, item);
         }
         m_rows.insert(r, m);
@@ -120,8 +140,12 @@ void SysModInfoWidget::moduleStateChanged_SLOT(ModuleDescriptor module, SysModul
     const int row = rowOf(module);
     if (row < 0)
         return;
-    if (QTableWidgetItem *item = m_table->item(row, 3))
-        item->setText(state == smsActive ? tr("Active") : QStringLiteral("-"));
+    if (QTableWidgetItem *item = m_table->item(row, 3)) {
+        // A state reported later shows active or not, as it always did.
+        const int shown = state == smsActive ? int(smsActive) : 0;
+        item->setData(Qt::UserRole, shown);
+        item->setText(statusText(shown));
+    }
     const uint16_t version = (state == smsActive && m_device) ? m_device->getModuleFmwVersion(module) : 0;
     moduleFmwVersionChanged_SLOT(module, version);
     setRowEnabled(m_table, row, state == smsActive);

@@ -25,6 +25,8 @@ public:
     // A module's firmware version as the operator reads it: the controller's with three
     // decimals (3406 reads 3.406), an extension module's with two (105 reads 1.05); "-" for 0.
     static QString versionText(SysModuleType type, uint16_t version);
+    // A module's state as the Status column says it (active, bootloader, else "-").
+    static QString statusText(int state);
     // The row that shows `module`, -1 when none does.
     int rowOf(const ModuleDescriptor &module) const;
     QTableWidget *table() const { return m_table; }

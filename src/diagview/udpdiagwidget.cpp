@@ -3,6 +3,8 @@
 #include "device/devicedelegat.h"
 #include "diagnostics/diagnosticslog.h"
 
+#include "base/ui/languagechange.h"
+
 #include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -61,8 +63,12 @@ UdpDiagWidget::UdpDiagWidget(QWidget *parent) : QWidget(parent)
     } timeRows[] = {{"lbMinReplyTime", QT_TR_NOOP("min Reply Time")},
                     {"lbMaxReplyTime", QT_TR_NOOP("max Reply Time")},
                     {"lbAvgReplyTime", QT_TR_NOOP("avg Reply Time")}};
+    // The rows' captions, each with the value it names.
+    QList<QPair<QLabel *, const char *>> captions;
     for (const auto &r : timeRows) {
-        times->addRow(tr(r.caption), valueLabel(r.name));
+        QLabel *value = valueLabel(r.name);
+        times->addRow(tr(r.caption), value);
+        captions.append({qobject_cast<QLabel *>(times->labelForField(value)), r.caption});
         units->addWidget(new QLabel(QStringLiteral("ms"), this));
     }
     units->addItem(new QSpacerItem(20, 10, QSizePolicy::Minimum, QSizePolicy::Expanding));
@@ -85,8 +91,11 @@ UdpDiagWidget::UdpDiagWidget(QWidget *parent) : QWidget(parent)
                        {"lbErrTimeoutCnt", QT_TR_NOOP("Timeout Errors")},
                        {"lbErrDataOrderCnt", QT_TR_NOOP("Data Order Errors")},
                        {"lbErrDataSizeCnt", QT_TR_NOOP("Data Size Errors")}};
-    for (const auto &r : counterRows)
-        counters->addRow(tr(r.caption), valueLabel(r.name));
+    for (const auto &r : counterRows) {
+        QLabel *value = valueLabel(r.name);
+        counters->addRow(tr(r.caption), value);
+        captions.append({qobject_cast<QLabel *>(counters->labelForField(value)), r.caption});
+    }
     countersRow->addLayout(counters, 10);
     countersRow->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     countersRow->setStretch(1, 2);
@@ -107,6 +116,14 @@ UdpDiagWidget::UdpDiagWidget(QWidget *parent) : QWidget(parent)
     page->addItem(new QSpacerItem(606, 148, QSizePolicy::Minimum, QSizePolicy::Expanding));
 
     connect(&m_timer, &QTimer::timeout, this, &UdpDiagWidget::uiUpdate_SLOT);
+    languagechange::follow(this, [this, title, captions] {
+        title->setText(tr("Zerbin/IP Ethernet Connection Diagnostics"));
+        for (const auto &[label, caption] : captions) {
+            if (label)
+                label->setText(tr(caption));
+        }
+        m_reset->setText(tr("Reset Stats"));
+    });
 }
 
 QLabel *UdpDiagWidget::valueLabel(const char *objectName) const

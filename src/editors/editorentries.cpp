@@ -18,7 +18,9 @@ void addPyActionsPage(ConfigWindow *window, Engine *engine)
         if (window->tabWidget()->tabText(i) == view)
             position = i;
     }
-    window->addPage(ConfigWindow::tr("PyActions"), new PyActionsWidget(nullptr, engine), position);
+    window->addPage(
+            QT_TRANSLATE_NOOP("ConfigWindow", "PyActions"), [engine] { return new PyActionsWidget(nullptr, engine); },
+            position);
 }
 
 GCodeEditWindow *openGCodeEditor(QWidget *owner, const QString &path)

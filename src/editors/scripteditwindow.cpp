@@ -2,6 +2,7 @@
 
 #include "base/boundedfile.h"
 #include "base/ui/fonttext.h"
+#include "base/ui/languagechange.h"
 #include "config/datapaths.h"
 #include "editors/codeeditor.h"
 #include "editors/editoricons.h"
@@ -171,6 +172,42 @@ ScriptEditWindow::ScriptEditWindow(QWidget *parent, const QString &path, Engine 
         settings.setValue(QLatin1String(kScriptEditorOnTopKey), true);
         setStayOnTop(true);
     }
+
+    // Made anew at each opening, it may stay open through a change of language: its texts follow
+    // in place, the script and its state untouched.
+    languagechange::follow(this, [this, file, view, execute, consoleMenu, tools] {
+        setWindowTitle(tr("Kestrin\u2122 Python Script Editor"));
+        file->setTitle(tr("File"));
+        view->setTitle(tr("View"));
+        execute->setTitle(tr("Execute"));
+        consoleMenu->setTitle(tr("Console"));
+        m_recentMenu->setTitle(tr("Recent Files"));
+        tools->setWindowTitle(tr("toolBar"));
+        const struct
+        {
+            const char *name;
+            const char *text;
+        } texts[] = {
+                {"actionNew", QT_TR_NOOP("New")},
+                {"actionOpen", QT_TR_NOOP("Open")},
+                {"actionSave", QT_TR_NOOP("Save")},
+                {"actionSave_As", QT_TR_NOOP("Save As..")},
+                {"actionQuit", QT_TR_NOOP("Quit")},
+                {"actionRun", QT_TR_NOOP("Run")},
+                {"actionStop", QT_TR_NOOP("Stop")},
+                {"actionStopTrajectoryPlanner", QT_TR_NOOP("Stop Trajectory Planner")},
+                {"actionClearConsole", QT_TR_NOOP("Clear Console")},
+                {"actionAlways_On_Top", QT_TR_NOOP("Always On Top")},
+                {"actionFont", QT_TR_NOOP("Font")},
+        };
+        for (const auto &t : texts) {
+            if (QAction *action = menuAction(QLatin1String(t.name)))
+                action->setText(tr(t.text));
+        }
+        if (QAction *openAction = menuAction(QStringLiteral("actionOpen")))
+            openAction->setToolTip(tr("Open"));
+        updateStatus();
+    });
 
     if (!path.isEmpty())
         actOpenTrigged_SLOT(path, false);

@@ -1,5 +1,7 @@
 #include "mainwindow/aboutwindow.h"
 
+#include "base/ui/languagechange.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFormLayout>
@@ -54,7 +56,6 @@ AboutWindow::AboutWindow(QWidget *parent) : QDialog(parent)
 
     setObjectName(QStringLiteral("AboutWindow"));
     resize(381, 476);
-    setWindowTitle(tr("About"));
     auto *layout = new QVBoxLayout(this);
     layout->setObjectName(QStringLiteral("verticalLayout"));
 
@@ -71,9 +72,6 @@ AboutWindow::AboutWindow(QWidget *parent) : QDialog(parent)
     m_header = new QLabel(this);
     m_header->setObjectName(QStringLiteral("label_2"));
     m_header->setTextFormat(Qt::RichText);
-    m_header->setText(tr("<p align=\"center\"><span style=\" font-size:18pt;\">Kestrin\u2122</span><br/>"
-                         "Kestrin developers<br/>CNC Machine Control Software<br/>"
-                         "Dedicated solution for Zerbin/IP devices family</p>"));
     layout->addWidget(m_header);
     layout->addWidget(line(this, "line_2"));
 
@@ -82,19 +80,19 @@ AboutWindow::AboutWindow(QWidget *parent) : QDialog(parent)
     layout->addWidget(m_version);
     layout->addWidget(line(this, "line_3"));
 
-    auto *thanks = new QGroupBox(tr("Thanks to:"), this);
+    auto *thanks = new QGroupBox(this);
     thanks->setObjectName(QStringLiteral("groupBox"));
     auto *form = new QFormLayout(thanks);
     form->setObjectName(QStringLiteral("formLayout"));
-    auto *name = new QLabel(tr("The screen set contributors"), thanks);
+    auto *name = new QLabel(thanks);
     name->setObjectName(QStringLiteral("label"));
-    auto *credit = new QLabel(tr("for the operator screen sets"), thanks);
+    auto *credit = new QLabel(thanks);
     credit->setObjectName(QStringLiteral("label_3"));
     credit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     form->addRow(name, credit);
     layout->addWidget(thanks);
 
-    auto *close = new QPushButton(tr("Close"), this);
+    auto *close = new QPushButton(this);
     close->setObjectName(QStringLiteral("btnClose"));
     layout->addLayout(centredRow("horizontalLayout", close));
     connect(close, &QPushButton::clicked, this, &AboutWindow::btnCloseClicked_SLOT);
@@ -110,7 +108,19 @@ AboutWindow::AboutWindow(QWidget *parent) : QDialog(parent)
     shadow->setEnabled(true);
     logo->setGraphicsEffect(shadow);
 
-    m_version->setText(versionText());
+    const auto texts = [this, thanks, name, credit, close] {
+        setWindowTitle(tr("About"));
+        m_header->setText(tr("<p align=\"center\"><span style=\" font-size:18pt;\">Kestrin\u2122</span><br/>"
+                             "Kestrin developers<br/>CNC Machine Control Software<br/>"
+                             "Dedicated solution for Zerbin/IP devices family</p>"));
+        m_version->setText(versionText());
+        thanks->setTitle(tr("Thanks to:"));
+        name->setText(tr("The screen set contributors"));
+        credit->setText(tr("for the operator screen sets"));
+        close->setText(tr("Close"));
+    };
+    texts();
+    languagechange::follow(this, texts);
 }
 
 AboutWindow::~AboutWindow()

@@ -5,7 +5,7 @@
 class QLabel;
 
 // The program's About window. At most one exists: the main window's About action raises the open
-// one (getInstance) or opens a new one; closing deletes it.
+// one (getInstance) or opens a new one; closing deletes it. Its texts follow a change of language.
 class AboutWindow : public QDialog
 {
     Q_OBJECT

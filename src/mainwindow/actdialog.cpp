@@ -4,6 +4,7 @@
 #include "engine/engine.h"
 #include "mainwindow/dialogslog.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -22,13 +23,12 @@ ActDialog::ActDialog(QWidget *parent, Engine *engine)
 {
     setObjectName(QStringLiteral("ActDialog"));
     resize(kInitialWidth, kInitialHeight);
-    setWindowTitle(tr("Active Python Actions"));
 
     auto *verticalLayout = new QVBoxLayout(this);
     verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
     auto *horizontalLayout = new QHBoxLayout();
     horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
-    m_label = new QLabel(tr("Command executor instances:"), this);
+    m_label = new QLabel(this);
     m_label->setObjectName(QStringLiteral("label"));
     m_label->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     m_commExecInstances = new QLabel(QStringLiteral("0"), this);
@@ -40,8 +40,7 @@ ActDialog::ActDialog(QWidget *parent, Engine *engine)
 
     m_table = new QTableWidget(0, 5, this);
     m_table->setObjectName(QStringLiteral("tableWidget"));
-    m_table->setHorizontalHeaderLabels(
-            {tr("State"), tr("Act id"), tr("Start source"), tr("Script name"), tr("Exec cnt")});
+    retranslate();
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -65,6 +64,24 @@ ActDialog::ActDialog(QWidget *parent, Engine *engine)
         connect(m_engine, &Engine::actExecCntChanged_SIG, this, &ActDialog::actExecCntChanged_SLOT);
     }
     connect(&m_timer, &QTimer::timeout, this, &ActDialog::updateTable_SLOT);
+}
+
+void ActDialog::retranslate()
+{
+    setWindowTitle(tr("Active Python Actions"));
+    m_label->setText(tr("Command executor instances:"));
+    m_table->setHorizontalHeaderLabels(
+            {tr("State"), tr("Act id"), tr("Start source"), tr("Script name"), tr("Exec cnt")});
+}
+
+void ActDialog::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+        // The rows name states and sources in the language they were made in.
+        requestRefresh();
+    }
+    QDialog::changeEvent(event);
 }
 
 ActDialog::~ActDialog()

@@ -13,7 +13,8 @@ class QTableWidget;
 // "Active Python Actions": the acts running or stopping at the moment, one row each (state, id,
 // start source, script name, execution count), and the number of script command executors. It
 // follows the engine's act signals and rebuilds its table from a snapshot of the engine's acts,
-// at once for a change that finds the throttle idle, then at most once more per 500 ms.
+// at once for a change that finds the throttle idle, then at most once more per 500 ms. Its texts
+// and rows follow a change of language.
 class ActDialog : public QDialog
 {
     Q_OBJECT
@@ -45,8 +46,12 @@ public Q_SLOTS:
     void updateTable_SLOT();
     void commandExecutorsCountChanged(int count);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void requestRefresh();
+    void retranslate();
 
     Engine *m_engine = nullptr;
     QLabel *m_label = nullptr;

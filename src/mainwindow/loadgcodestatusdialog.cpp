@@ -1,5 +1,7 @@
 #include "mainwindow/loadgcodestatusdialog.h"
 
+#include "base/ui/languagechange.h"
+
 #include "engine/engine.h"
 
 #include <QCloseEvent>
@@ -56,6 +58,19 @@ LoadGCodeStatusDialog::LoadGCodeStatusDialog(QWidget *parent, Engine *engine)
     m_pbSeg = row("label_3", tr("Parametrization:"), "pbSeg");
     m_pbOpt = row("label_4", tr("Optimalization:"), "pbOpt");
     m_pbView = row("label_5", tr("Generating view:"), "pbView");
+    // A long load may meet a change of language.
+    languagechange::follow(this, [this, title, form] {
+        setWindowTitle(tr("Operation Progress"));
+        title->setText(tr("Loading G-code file:"));
+        const std::pair<QWidget *, const char *> rows[] = {{m_pbRead, QT_TR_NOOP("Creating segments:")},
+                                                           {m_pbSeg, QT_TR_NOOP("Parametrization:")},
+                                                           {m_pbOpt, QT_TR_NOOP("Optimalization:")},
+                                                           {m_pbView, QT_TR_NOOP("Generating view:")}};
+        for (const auto &[bar, text] : rows) {
+            if (auto *label = qobject_cast<QLabel *>(form->labelForField(bar)))
+                label->setText(tr(text));
+        }
+    });
 
     setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
     // It deletes itself as it closes, also inside another window's event loop (a question that is

@@ -2,6 +2,7 @@
 
 #include "mainwindow/dialogslog.h"
 
+#include "base/ui/languagechange.h"
 #include "base/ui/windowfit.h"
 
 #include <QCoreApplication>
@@ -71,6 +72,10 @@ MultiMessageBox::MultiMessageBox(QWidget *parent) : QDialog(parent)
     setWindowTitle(tr("Kestrin messages"));
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     setModal(false);
+    // The messages keep the words they were said in; the title follows a change of language.
+    languagechange::follow(this, [this] {
+        setWindowTitle(m_messages > 0 ? tr("Kestrin messages (%1):").arg(m_messages) : tr("Kestrin messages"));
+    });
 
     auto *mainLayout = new QVBoxLayout(this);
     m_scroll = new QScrollArea(this);

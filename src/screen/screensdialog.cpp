@@ -8,6 +8,7 @@
 #include "screen/screenlog.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -47,18 +48,17 @@ ScreensDialog::ScreensDialog(int m, QWidget *parent, Engine *e) : QDialog(parent
     };
     btnOper = button("btnOper", QStringLiteral("..."));
     verticalLayout->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
-    btnCreateNew = button("btnCreateNew", tr("Create New"));
-    btnCopy = button("btnCopy", tr("Copy"));
+    btnCreateNew = button("btnCreateNew", QString());
+    btnCopy = button("btnCopy", QString());
     auto *line = new QFrame(layoutWidget);
     line->setObjectName(QStringLiteral("line_2"));
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
     verticalLayout->addWidget(line);
-    btnDelete = button("btnDelete", tr("Delete"));
+    btnDelete = button("btnDelete", QString());
     verticalLayout2->addWidget(splitter, 1);
     edName = new QLineEdit(this);
     edName->setObjectName(QStringLiteral("edName"));
-    edName->setPlaceholderText(tr("Enter screen name..."));
     verticalLayout2->addWidget(edName);
 
     warn = [this](const QString &title, const QString &text) {
@@ -83,13 +83,6 @@ ScreensDialog::ScreensDialog(int m, QWidget *parent, Engine *e) : QDialog(parent
     if (engine)
         connect(this, &ScreensDialog::setScreenRequest_SIG, engine, &Engine::setScreen_SIG);
 
-    if (mode == 1) {
-        setWindowTitle(tr("Screen saving"));
-        btnOper->setText(tr("Save as..."));
-    } else {
-        setWindowTitle(tr("Screen selection"));
-        btnOper->setText(tr("Load"));
-    }
     readScreens();
     connect(btnCreateNew, &QPushButton::clicked, this, &ScreensDialog::btnCreateNewClicked_SLOT, Qt::UniqueConnection);
     connect(btnOper, &QPushButton::clicked, this, &ScreensDialog::btnOperCicked_SLOT, Qt::UniqueConnection);
@@ -105,7 +98,29 @@ ScreensDialog::ScreensDialog(int m, QWidget *parent, Engine *e) : QDialog(parent
     tableWidget->setSelectionMode(QAbstractItemView::SingleSelection);
     tableWidget->setEditTriggers(QAbstractItemView::NoEditTriggers);
     edName->hide();
+    retranslate();
+}
+
+void ScreensDialog::retranslate()
+{
+    setWindowTitle(mode == 1 ? tr("Screen saving") : tr("Screen selection"));
+    if (mode != 1)
+        btnOper->setText(tr("Load"));
+    btnCreateNew->setText(tr("Create New"));
+    btnCopy->setText(tr("Copy"));
+    btnDelete->setText(tr("Delete"));
+    edName->setPlaceholderText(tr("Enter screen name..."));
+    if (QTableWidgetItem *header = tableWidget->horizontalHeaderItem(0))
+        header->setText(tr("Screen name"));
+    // The saving mode's button names the screen chosen.
     itemSelectionChanged_SLOT();
+}
+
+void ScreensDialog::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QDialog::changeEvent(event);
 }
 
 ScreensDialog::~ScreensDialog()

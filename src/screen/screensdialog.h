@@ -10,7 +10,7 @@ class QTableWidget;
 
 // Lists the screens of the screens folder and lets the operator choose one (selection mode: the
 // engine switches to it; saving mode, 1: saveAsScreen_SIG hands the name to the editor), and
-// create, copy or delete screen folders.
+// create, copy or delete screen folders. Its texts follow a change of language.
 class ScreensDialog : public QDialog
 {
     Q_OBJECT
@@ -47,8 +47,13 @@ public Q_SLOTS:
     void itemSelectionChanged_SLOT();
     void deleteScreen(int row);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void readScreens();
+    // The window's texts in the language in force.
+    void retranslate();
     bool passwordGranted();
 
     Engine *engine = nullptr;

@@ -1,5 +1,7 @@
 #include "screen/setscreenstatusdialog.h"
 
+#include "base/ui/languagechange.h"
+
 #include "screen/screenlog.h"
 #include "screen/screenmanager.h"
 
@@ -50,10 +52,22 @@ SetScreenStatusDialog::SetScreenStatusDialog(ScreenManager *manager, QWidget *pa
         connect(manager, &ScreenManager::setScreenFinished_SIG, this, &SetScreenStatusDialog::setScreenFinished_SLOT);
     }
     loadCB->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    languagechange::follow(this, [this] {
+        setWindowTitle(tr("Setting screen"));
+        nameL->setText(tr("Screen: ") + m_name);
+        loadCB->setText(tr("Loading GUI file"));
+        colorsCB->setText(tr("Setting colors"));
+        creatingCB->setText(m_built >= 0 ? tr("Creating widgets and layouts (%1 of %2)").arg(m_built).arg(m_total)
+                                         : tr("Creating widgets and layouts"));
+        stylesCB->setText(tr("Setting styles"));
+        renderCB->setText(tr("Rendering"));
+        updatePyCB->setText(tr("Updating ___GUI.py"));
+    });
 }
 
 void SetScreenStatusDialog::setScreenName(const QString &name)
 {
+    m_name = name;
     nameL->setText(tr("Screen: ") + name);
     qCDebug(lcScreen) << nameL->text();
 }
@@ -86,12 +100,15 @@ void SetScreenStatusDialog::setGuiColorsFinished_SLOT()
 
 void SetScreenStatusDialog::creatingGuiWidgetsProgress_SLOT(int built, int total)
 {
+    m_built = built;
+    m_total = total;
     creatingCB->setText(tr("Creating widgets and layouts (%1 of %2)").arg(built).arg(total));
 }
 
 void SetScreenStatusDialog::creatingGuiWidgetsAndLayoutsFinished_SLOT()
 {
     qCDebug(lcScreen) << Q_FUNC_INFO;
+    m_built = -1;
     creatingCB->setText(tr("Creating widgets and layouts"));
     finish(creatingCB, stylesCB);
 }

@@ -33,6 +33,11 @@ private:
     void finish(QCheckBox *done, QCheckBox *next);
 
     QLabel *nameL = nullptr;
+    // What the texts show, again in a new language: the screen, the widgets built of how many
+    // (-1: no count under way).
+    QString m_name;
+    int m_built = -1;
+    int m_total = 0;
     QCheckBox *loadCB = nullptr;
     QCheckBox *colorsCB = nullptr;
     QCheckBox *creatingCB = nullptr;

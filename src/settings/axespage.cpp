@@ -272,9 +272,11 @@ void AxisConfigWidget::loadValues()
     // With a controller connected the corrections apply on opening the window as on every
     // report: an axis without motion kits is switched off, and axis A, while the tangential axis
     // turns it, is kept enabled and rotary. Without one the facade answers defaults (no kits for
-    // any axis) that say nothing of the profile's axes, and nothing is sent.
+    // any axis) that say nothing of the profile's axes, and nothing is sent. An axis already off
+    // is not switched off again: the page is made anew at each opening and each change of
+    // language, which send nothing by themselves.
     if (m_device->isConnected()) {
-        if (m_kits.isEmpty())
+        if (m_kits.isEmpty() && m_device->getAxisEnable(m_axis))
             Q_EMIT m_device->setAxisEnable_SIG(m_axis, false);
         axisEnableChanged_SLOT(m_axis, m_device->getAxisEnable(m_axis));
         axisTypeChanged_SLOT(m_axis, type);

@@ -17,6 +17,7 @@
 #include "settings/thcconfigwidget.h"
 #include "settings/viewpage.h"
 
+#include "base/ui/languagechange.h"
 #include "base/ui/windowfit.h"
 
 #include <QCloseEvent>
@@ -26,49 +27,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QScrollArea>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
-
-ConfigWindow::ConfigWindow(QWidget *parent, Engine *engine)
-    : QDialog(parent), m_engine(engine ? engine : Engine::getInstance()), m_tabs(new QTabWidget)
-{
-    setObjectName(QStringLiteral("ConfigWindow"));
-    addPage(tr("General"), new GeneralConfigWidget(nullptr, m_engine));
-    addPage(tr("MotionPlanner"), new MotionPlannerCfgWidget(nullptr, m_engine));
-    Engine *e = m_engine;
-    addControllerPage(tr("Special IO"), [e] { return new SpecialIOConfigWidget(nullptr, e); });
-    addControllerPage(tr("FRO/SRO"), [e] { return new FroSroCfgWidget(nullptr, e); });
-    addControllerPage(tr("Homing order"), [e] { return new ConfigHomeOrderWidget(nullptr, e); });
-    addControllerPage(tr("Axes"), [e] { return new AxesConfWidget(nullptr, e); });
-    addControllerPage(tr("Modules"), [e] { return new ModulesConfWidget(nullptr, e); });
-    addPage(tr("Spindle"), new SpindleConfigWidget(nullptr, m_engine));
-    auto *mpg = new MPGConfigWidget(nullptr, m_engine);
-    addPage(tr("MPG"), mpg);
-    addPage(tr("THC"), new ThcConfigWidget(nullptr, m_engine));
-    addPage(tr("View"), new ViewConfigWidget(nullptr, m_engine));
-    addPage(tr("Key control"), new KeyControlConfigWidget(nullptr));
-    addPage(tr("Simulator"), new VirtConfigWidget(nullptr, m_engine));
-
-    auto *layout = new QVBoxLayout;
-    layout->addWidget(m_tabs);
-    setLayout(layout);
-    setWindowTitle(tr("Configuration"));
-    mpg->setupWidget(m_engine->getDeviceDelegat());
-    connect(this, &ConfigWindow::windowWillBeClosed_SIG, m_engine, &Engine::writeConfigurationToConfigXml_SLOT);
-    // A connection's end of configuration and a disconnection, as the device model announces
-    // them (queued: the pages are made in this thread, after the model has its axes).
-    DeviceDelegat *device = m_engine->getDeviceDelegat();
-    connect(device, &DeviceDelegat::configurationFinished_SIG, this, &ConfigWindow::showControllerPages,
-            Qt::QueuedConnection);
-    connect(device, &DeviceDelegat::deviceDisconnected_SIG, this, &ConfigWindow::showControllerPages,
-            Qt::QueuedConnection);
-    setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    resize(firstSize());
-}
 
 namespace {
 
@@ -127,10 +92,25 @@ QString captionOf(const QWidget *field)
     return QString();
 }
 
+// Where a field stands on its page and what it holds: "X > Soft limit plus: 250", the tabs inside
+// the page first, then its caption.
+QString describedEdit(QWidget *page, QLineEdit *edit)
+{
+    QStringList where;
+    for (QWidget *p = edit; p && p != page; p = p->parentWidget()) {
+        auto *tabs = qobject_cast<QTabWidget *>(p->parentWidget() ? p->parentWidget()->parentWidget() : nullptr);
+        if (tabs && tabs->indexOf(p) >= 0)
+            where.prepend(tabs->tabText(tabs->indexOf(p)));
+    }
+    const QString caption = captionOf(edit);
+    if (!caption.isEmpty())
+        where << caption;
+    return where.isEmpty() ? edit->text() : where.join(QStringLiteral(" > ")) + QStringLiteral(": ") + edit->text();
+}
+
 // The fields of a page that go with it holding text the operator typed and has not confirmed (nor
-// had refused): "X > Soft limit plus: 250", the tabs inside the page first. Their ends of editing
-// are silenced: the page goes with a controller no longer there, and an edit sent now would be lost
-// at the next connection's read all the same.
+// had refused). Their ends of editing are silenced: the page goes with a controller no longer
+// there, and an edit sent now would be lost at the next connection's read all the same.
 QStringList unconfirmedEdits(QWidget *page)
 {
     QStringList edits;
@@ -138,60 +118,161 @@ QStringList unconfirmedEdits(QWidget *page)
         if (!edit->isModified() || edit->isReadOnly() || qobject_cast<QComboBox *>(edit->parentWidget()))
             continue;
         edit->blockSignals(true);
-        QStringList where;
-        for (QWidget *p = edit; p && p != page; p = p->parentWidget()) {
-            auto *tabs = qobject_cast<QTabWidget *>(p->parentWidget() ? p->parentWidget()->parentWidget() : nullptr);
-            if (tabs && tabs->indexOf(p) >= 0)
-                where.prepend(tabs->tabText(tabs->indexOf(p)));
-        }
-        const QString caption = captionOf(edit);
-        if (!caption.isEmpty())
-            where << caption;
-        edits << (where.isEmpty() ? edit->text()
-                                  : where.join(QStringLiteral(" > ")) + QStringLiteral(": ") + edit->text());
+        edits << describedEdit(page, edit);
     }
     return edits;
 }
 
 } // namespace
 
+ConfigWindow::ConfigWindow(QWidget *parent, Engine *engine)
+    : QDialog(parent), m_engine(engine ? engine : Engine::getInstance()), m_tabs(new QTabWidget)
+{
+    setObjectName(QStringLiteral("ConfigWindow"));
+    Engine *e = m_engine;
+    addPage(QT_TR_NOOP("General"), [e] { return new GeneralConfigWidget(nullptr, e); });
+    addPage(QT_TR_NOOP("MotionPlanner"), [e] { return new MotionPlannerCfgWidget(nullptr, e); });
+    addControllerPage(QT_TR_NOOP("Special IO"), [e] { return new SpecialIOConfigWidget(nullptr, e); });
+    addControllerPage(QT_TR_NOOP("FRO/SRO"), [e] { return new FroSroCfgWidget(nullptr, e); });
+    addControllerPage(QT_TR_NOOP("Homing order"), [e] { return new ConfigHomeOrderWidget(nullptr, e); });
+    addControllerPage(QT_TR_NOOP("Axes"), [e] { return new AxesConfWidget(nullptr, e); });
+    addControllerPage(QT_TR_NOOP("Modules"), [e] { return new ModulesConfWidget(nullptr, e); });
+    addPage(QT_TR_NOOP("Spindle"), [e] { return new SpindleConfigWidget(nullptr, e); });
+    addPage(QT_TR_NOOP("MPG"), [e] {
+        auto *mpg = new MPGConfigWidget(nullptr, e);
+        mpg->setupWidget(e->getDeviceDelegat());
+        return mpg;
+    });
+    addPage(QT_TR_NOOP("THC"), [e] { return new ThcConfigWidget(nullptr, e); });
+    addPage(QT_TR_NOOP("View"), [e] { return new ViewConfigWidget(nullptr, e); });
+    addPage(QT_TR_NOOP("Key control"), [] { return new KeyControlConfigWidget(nullptr); });
+    addPage(QT_TR_NOOP("Simulator"), [e] { return new VirtConfigWidget(nullptr, e); });
+
+    auto *layout = new QVBoxLayout;
+    layout->addWidget(m_tabs);
+    setLayout(layout);
+    setWindowTitle(tr("Configuration"));
+    connect(this, &ConfigWindow::windowWillBeClosed_SIG, m_engine, &Engine::writeConfigurationToConfigXml_SLOT);
+    // A connection's end of configuration and a disconnection, as the device model announces
+    // them (queued: the pages are made in this thread, after the model has its axes).
+    DeviceDelegat *device = m_engine->getDeviceDelegat();
+    connect(device, &DeviceDelegat::configurationFinished_SIG, this, &ConfigWindow::showControllerPages,
+            Qt::QueuedConnection);
+    connect(device, &DeviceDelegat::deviceDisconnected_SIG, this, &ConfigWindow::showControllerPages,
+            Qt::QueuedConnection);
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    resize(firstSize());
+
+    auto *rebuild = new languagechange::ContentsRebuild(this, [this] { rebuildPages(); });
+    rebuild->describe = [this](QLineEdit *edit) {
+        for (const Page &p : qAsConst(m_entries)) {
+            if (p.scroll && p.scroll->widget() && p.scroll->widget()->isAncestorOf(edit))
+                return m_tabs->tabText(m_tabs->indexOf(p.scroll)) + QStringLiteral(" > ")
+                       + describedEdit(p.scroll->widget(), edit);
+        }
+        return edit->text();
+    };
+    rebuild->notCarried = [this](const QStringList &edits) {
+        auto *box = new QMessageBox(QMessageBox::Warning, tr("Configuration"),
+                                    tr("Typed but not yet confirmed when the language was changed, and not taken: %1")
+                                            .arg(edits.join(QStringLiteral("; "))),
+                                    QMessageBox::Ok, this);
+        box->setObjectName(QStringLiteral("editsNotTaken"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    };
+}
+
 QString ConfigWindow::controllerNoticeText()
 {
     return controllernotice::pageText();
 }
 
-void ConfigWindow::addControllerPage(const QString &title, std::function<QWidget *()> make)
+void ConfigWindow::addControllerPage(const char *title, std::function<QWidget *()> make)
 {
-    const bool connected = m_engine->getDeviceDelegat()->isConnected();
-    QWidget *page = connected ? make() : controllerNotice();
-    addPage(title, page);
-    m_controllerPages.append({qobject_cast<QScrollArea *>(m_tabs->widget(indexOfPage(page))), std::move(make)});
+    Page page;
+    page.title = title;
+    page.make = std::move(make);
+    page.fromController = true;
+    m_entries.append(page);
+    m_pages.append(nullptr);
+    insertPage(int(m_entries.size()) - 1);
+}
+
+void ConfigWindow::addPage(const char *title, std::function<QWidget *()> make, int position)
+{
+    if (position < 0 || position > m_entries.size())
+        position = int(m_entries.size());
+    Page page;
+    page.title = title;
+    page.make = std::move(make);
+    m_entries.insert(position, page);
+    m_pages.insert(position, nullptr);
+    insertPage(position);
+}
+
+void ConfigWindow::insertPage(int index)
+{
+    Page &entry = m_entries[index];
+    const bool shown = !entry.fromController || m_engine->getDeviceDelegat()->isConnected();
+    QWidget *page = shown ? entry.make() : controllerNotice(entry.notTaken);
+    m_pages[index] = page;
+    // Every page scrolls: the window fits a small screen whatever a page's least size.
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(page->objectName() + QStringLiteral("Scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(page);
+    entry.scroll = scroll;
+    m_tabs->insertTab(index, scroll, tr(entry.title));
 }
 
 void ConfigWindow::showControllerPages()
 {
     const bool connected = m_engine->getDeviceDelegat()->isConnected();
-    for (const ControllerPage &c : m_controllerPages) {
-        QWidget *shown = c.scroll->widget();
+    for (int index = 0; index < m_entries.size(); ++index) {
+        Page &entry = m_entries[index];
+        if (!entry.fromController)
+            continue;
+        QWidget *shown = entry.scroll->widget();
         const bool isNotice = shown && shown->objectName() == QLatin1String("controllerSettingsNotice");
         if (connected != isNotice)
             continue;
         // A value typed on the page that goes and not confirmed is lost with it: the notice says
         // so, as the edit was not taken.
-        QWidget *page = connected ? c.make() : controllerNotice(shown ? unconfirmedEdits(shown) : QStringList());
+        entry.notTaken = connected || !shown ? QStringList() : unconfirmedEdits(shown);
+        QWidget *page = connected ? entry.make() : controllerNotice(entry.notTaken);
         // The page that goes may hold the focus or an open popup: deleted once this notice's
         // handling has ended.
-        const int index = int(m_pages.indexOf(shown));
-        c.scroll->takeWidget();
+        entry.scroll->takeWidget();
         shown->hide();
         shown->deleteLater();
-        c.scroll->setWidget(page);
-        if (index >= 0)
-            m_pages[index] = page;
+        entry.scroll->setWidget(page);
+        m_pages[index] = page;
     }
     // The pages made now may want more room than the notices did.
     if (connected)
         resize(size().expandedTo(firstSize()));
+}
+
+void ConfigWindow::rebuildPages()
+{
+    setWindowTitle(tr("Configuration"));
+    // Pages in tab order, as the window's end deletes them, then their tabs; nothing of them is on
+    // the stack (the rebuild never runs inside their work).
+    const bool updates = updatesEnabled();
+    setUpdatesEnabled(false);
+    const QList<QWidget *> pages = m_pages;
+    for (QWidget *page : pages)
+        delete page;
+    while (m_tabs->count() > 0) {
+        QWidget *scroll = m_tabs->widget(0);
+        m_tabs->removeTab(0);
+        delete scroll;
+    }
+    for (int index = 0; index < m_entries.size(); ++index)
+        insertPage(index);
+    setUpdatesEnabled(updates);
 }
 
 QSize ConfigWindow::firstSize() const
@@ -211,20 +292,6 @@ ConfigWindow::~ConfigWindow()
     m_pages.clear();
     for (QWidget *page : pages)
         delete page;
-}
-
-void ConfigWindow::addPage(const QString &title, QWidget *page, int position)
-{
-    if (position < 0 || position > m_pages.size())
-        position = m_pages.size();
-    m_pages.insert(position, page);
-    // Every page scrolls: the window fits a small screen whatever a page's least size.
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(page->objectName() + QStringLiteral("Scroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(page);
-    m_tabs->insertTab(position, scroll, title);
 }
 
 int ConfigWindow::indexOfPage(QWidget *page) const

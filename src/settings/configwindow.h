@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -22,6 +23,10 @@ class QTabWidget;
 // were dropped at the connection's read. Their tabs then hold a notice saying so, and nothing to
 // edit; a page is made when a connection has been configured and goes back to the notice at a
 // disconnection.
+//
+// At a change of language the window makes its pages again (languagechange::ContentsRebuild): they
+// hold nothing the operator has not confirmed but a field's typed text, which goes over into the
+// new page; the tab, page, scroll and focus stay.
 class ConfigWindow : public QDialog
 {
     Q_OBJECT
@@ -29,9 +34,11 @@ public:
     explicit ConfigWindow(QWidget *parent = nullptr, Engine *engine = nullptr);
     ~ConfigWindow() override;
 
-    // Adds a page as a tab (at the end, or before the tab at position); the window owns it.
-    // Pages of other areas take their tab this way.
-    void addPage(const QString &title, QWidget *page, int position = -1);
+    // Adds a page as a tab (at the end, or before the tab at position), made by `make` now and
+    // again at each change of language; the window owns it. `title` is the tab's text in the
+    // context "ConfigWindow", untranslated (QT_TRANSLATE_NOOP). Pages of other areas take their
+    // tab this way.
+    void addPage(const char *title, std::function<QWidget *()> make, int position = -1);
     const QList<QWidget *> &pages() const { return m_pages; }
     // A page's tab (each page sits in a scroll area of its own), -1 for a page not here.
     int indexOfPage(QWidget *page) const;
@@ -56,24 +63,32 @@ public Q_SLOTS:
     void reject() override;
 
 private:
-    // A page of the controller's settings: made by `make` while a controller is connected, the
-    // notice otherwise.
-    struct ControllerPage
+    // A tab's page: made by `make`; a page of the controller's settings only while a controller
+    // is connected, the notice otherwise (naming what its page held unconfirmed when it went).
+    struct Page
     {
-        QScrollArea *scroll;
+        const char *title;
         std::function<QWidget *()> make;
+        bool fromController = false;
+        QStringList notTaken;
+        QScrollArea *scroll = nullptr;
     };
-    void addControllerPage(const QString &title, std::function<QWidget *()> make);
+    void addControllerPage(const char *title, std::function<QWidget *()> make);
+    // Makes the page of entry `index` and puts it into a new tab at that index.
+    void insertPage(int index);
     // Puts into each controller page's tab its page or the notice, as the connection stands.
     void showControllerPages();
+    // The pages made again, in the language in force, in place of the ones shown.
+    void rebuildPages();
     void closing();
     // The largest page's size, bounded by the screen.
     QSize firstSize() const;
 
     Engine *m_engine;
     QTabWidget *m_tabs;
+    // In tab order; m_pages holds each one's page.
+    QList<Page> m_entries;
     QList<QWidget *> m_pages;
-    QList<ControllerPage> m_controllerPages;
     bool m_closed = false;
 };
 

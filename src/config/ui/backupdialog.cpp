@@ -5,6 +5,7 @@
 #include "config/textexception.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -82,6 +83,18 @@ BackupDialog::BackupDialog(QWidget *parent) : QDialog(parent)
 }
 
 BackupDialog::~BackupDialog() = default;
+
+void BackupDialog::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        m_ui.retranslateUi(this);
+        if (m_selected.isValid())
+            m_ui.dateL->setText(tr("Date: ") + m_selected.toString(kShownFormat));
+        if (QTableWidgetItem *header = m_ui.tableWidget->horizontalHeaderItem(0))
+            header->setText(tr("Date"));
+    }
+    QDialog::changeEvent(event);
+}
 
 void BackupDialog::refreshTable()
 {

@@ -28,7 +28,8 @@ struct BackupDialogForm
 };
 
 // "Backup manager": makes a backup of the current profile or replaces the profile with a
-// chosen backup. Results go out as engine information texts, failures as engine warnings.
+// chosen backup. Results go out as engine information texts, failures as engine warnings. Its
+// texts follow a change of language.
 class BackupDialog : public QDialog
 {
     Q_OBJECT
@@ -46,6 +47,9 @@ public Q_SLOTS:
     void makeBClicked_SLOT();
     void loadBClicked_SLOT();
     void cellClicked_SLOT(int row, int column);
+
+protected:
+    void changeEvent(QEvent *event) override;
 
 private:
     BackupDialogForm m_ui;

@@ -4,6 +4,7 @@
 #include "config/ui/passworddialogcommon.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -82,9 +83,9 @@ ChangePasswordDialog::ChangePasswordDialog(PasswordsManager *manager, PasswordTy
 
 ChangePasswordDialog::~ChangePasswordDialog() = default;
 
-void ChangePasswordDialog::init()
+void ChangePasswordDialog::retranslate()
 {
-    m_ui.setupUi(this);
+    m_ui.retranslateUi(this);
     switch (m_type) {
     case PASSWORD_CONFIGURATION:
         m_ui.labInfo->setText(tr("Set new configuration password:"));
@@ -93,6 +94,21 @@ void ChangePasswordDialog::init()
         m_ui.labInfo->setText(tr("Set new gui editor password:"));
         break;
     }
+}
+
+void ChangePasswordDialog::changeEvent(QEvent *event)
+{
+    // Opened from the settings window, modal to it only: the main window's Language menu can be
+    // reached meanwhile. The passwords typed stay.
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QDialog::changeEvent(event);
+}
+
+void ChangePasswordDialog::init()
+{
+    m_ui.setupUi(this);
+    retranslate();
     m_ui.bOk->setDefault(true);
     connect(m_ui.bOk, &QPushButton::clicked, this, &ChangePasswordDialog::okClicked_SLOT);
     connect(m_ui.bCancel, &QPushButton::clicked, this, &ChangePasswordDialog::cancelClicked_SLOT);

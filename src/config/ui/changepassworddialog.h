@@ -38,7 +38,8 @@ struct ChangePasswordDialogForm
 
 // Sets a new configuration or screen-editor password. The old password is asked only when
 // one is set; an empty new password entered twice removes the protection. After a change the
-// dialog shows the success text and deletes itself half a second later.
+// dialog shows the success text and deletes itself half a second later. Its texts follow a change of
+// language.
 class ChangePasswordDialog : public QDialog
 {
     Q_OBJECT
@@ -54,8 +55,13 @@ public Q_SLOTS:
     void okClicked_SLOT();
     void cancelClicked_SLOT();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void init();
+    // The window's texts in the language in force.
+    void retranslate();
 
     ChangePasswordDialogForm m_ui;
     PasswordType m_type;

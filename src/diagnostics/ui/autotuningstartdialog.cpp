@@ -6,6 +6,8 @@
 #include "diagnostics/ui/pidconfigwindow.h"
 #include "diagnostics/ui/scopechartwidget.h"
 
+#include "base/ui/languagechange.h"
+
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
@@ -49,10 +51,6 @@ AxisPidConfigWindow::AxisPidConfigWindow(QWidget *parent) : QDialog(parent)
     m_lbWarningMsg = new QLabel(frame);
     m_lbWarningMsg->setObjectName(QStringLiteral("lbWarningMsg"));
     m_lbWarningMsg->setTextFormat(Qt::RichText);
-    m_lbWarningMsg->setText(tr(
-            "<p align=\"center\"><span style=\" font-size:10pt; font-weight:600; color:#aa0000;\">Warning!</span></p>"
-            "<p align=\"center\">Axis will be moving!<br/>Make sure there is enough space and no collision will "
-            "occur!</p>"));
     warnRow->addWidget(m_lbWarningIcon);
     warnRow->addSpacerItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     warnRow->addWidget(m_lbWarningMsg);
@@ -60,7 +58,7 @@ AxisPidConfigWindow::AxisPidConfigWindow(QWidget *parent) : QDialog(parent)
     layout->addWidget(frame);
     layout->addSpacerItem(expandingGap());
 
-    auto *gbStiffness = new QGroupBox(tr("Stiffness"), this);
+    auto *gbStiffness = new QGroupBox(this);
     gbStiffness->setObjectName(QStringLiteral("gbStiffness"));
     auto *stiffColumn = new QVBoxLayout(gbStiffness);
     m_slStiffness = new QSlider(Qt::Horizontal, gbStiffness);
@@ -69,12 +67,12 @@ AxisPidConfigWindow::AxisPidConfigWindow(QWidget *parent) : QDialog(parent)
     m_slStiffness->setValue(0);
     stiffColumn->addWidget(m_slStiffness);
     auto *labels = new QHBoxLayout();
-    auto *lbSoft = new QLabel(tr("Soft"), gbStiffness);
+    auto *lbSoft = new QLabel(gbStiffness);
     lbSoft->setObjectName(QStringLiteral("lbSoft"));
-    auto *lbNormal = new QLabel(tr("Normal"), gbStiffness);
+    auto *lbNormal = new QLabel(gbStiffness);
     lbNormal->setObjectName(QStringLiteral("lbNormal"));
     lbNormal->setAlignment(Qt::AlignCenter);
-    auto *lbHard = new QLabel(tr("Hard"), gbStiffness);
+    auto *lbHard = new QLabel(gbStiffness);
     lbHard->setObjectName(QStringLiteral("lbHard"));
     lbHard->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     labels->addWidget(lbSoft);
@@ -83,13 +81,13 @@ AxisPidConfigWindow::AxisPidConfigWindow(QWidget *parent) : QDialog(parent)
     stiffColumn->addLayout(labels);
     layout->addWidget(gbStiffness);
 
-    auto *gbDistance = new QGroupBox(tr("Motion Distance"), this);
+    auto *gbDistance = new QGroupBox(this);
     gbDistance->setObjectName(QStringLiteral("groupBox"));
     auto *distRow = new QHBoxLayout(gbDistance);
     distRow->addSpacerItem(new QSpacerItem(117, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     m_edMotionDist = new QLineEdit(QStringLiteral("1.0"), gbDistance);
     m_edMotionDist->setObjectName(QStringLiteral("edMotionDist"));
-    m_lbMotionDistUnits = new QLabel(tr("units"), gbDistance);
+    m_lbMotionDistUnits = new QLabel(gbDistance);
     m_lbMotionDistUnits->setObjectName(QStringLiteral("lbMotionDistUnits"));
     distRow->addWidget(m_edMotionDist);
     distRow->addWidget(m_lbMotionDistUnits);
@@ -98,9 +96,9 @@ AxisPidConfigWindow::AxisPidConfigWindow(QWidget *parent) : QDialog(parent)
     layout->addSpacerItem(expandingGap());
 
     auto *buttons = new QHBoxLayout();
-    m_btnCancel = new QPushButton(tr("Cancel"), this);
+    m_btnCancel = new QPushButton(this);
     m_btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    m_btnStartAutotuning = new QPushButton(tr("Start Autotuning"), this);
+    m_btnStartAutotuning = new QPushButton(this);
     m_btnStartAutotuning->setObjectName(QStringLiteral("btnStartAutotuning"));
     buttons->addWidget(m_btnCancel);
     buttons->addSpacerItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
@@ -126,6 +124,27 @@ AxisPidConfigWindow::AxisPidConfigWindow(QWidget *parent) : QDialog(parent)
     icon = icon.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     icon.setDevicePixelRatio(ratio);
     m_lbWarningIcon->setPixmap(icon);
+
+    const auto texts = [this, gbStiffness, lbSoft, lbNormal, lbHard, gbDistance] {
+        setWindowTitle(m_axisName.isEmpty() ? QStringLiteral("Dialog") : tr("Axis %1 PID Autotuning").arg(m_axisName));
+        m_lbWarningMsg->setText(
+                tr("<p align=\"center\"><span style=\" font-size:10pt; font-weight:600; "
+                   "color:#aa0000;\">Warning!</span></p>"
+                   "<p align=\"center\">Axis will be moving!<br/>Make sure there is enough space and no collision will "
+                   "occur!</p>"));
+        gbStiffness->setTitle(tr("Stiffness"));
+        lbSoft->setText(tr("Soft"));
+        lbNormal->setText(tr("Normal"));
+        lbHard->setText(tr("Hard"));
+        gbDistance->setTitle(tr("Motion Distance"));
+        // The controller's units once set up.
+        if (!m_device)
+            m_lbMotionDistUnits->setText(tr("units"));
+        m_btnCancel->setText(tr("Cancel"));
+        m_btnStartAutotuning->setText(tr("Start Autotuning"));
+    };
+    texts();
+    languagechange::follow(this, texts);
 }
 
 void AxisPidConfigWindow::setupWidget(DeviceDelegat *device, int axis, QString axisName, double defaultDistance)
@@ -162,9 +181,15 @@ void AxisPidConfigWindow::autotuningInhibitMonitorTimer_SLOT()
     m_btnStartAutotuning->setEnabled(still && m_device->getCtrlState() == zcsRun);
 }
 
-void AxisPidConfigWindow::refuse(const QString &text)
+void AxisPidConfigWindow::refuse(const char *text)
 {
-    auto *box = new QMessageBox(QMessageBox::Critical, tr("Error!"), text, QMessageBox::Ok, this);
+    auto *box = new QMessageBox(QMessageBox::Critical, QString(), QString(), QMessageBox::Ok, this);
+    const auto texts = [box, text] {
+        box->setWindowTitle(tr("Error!"));
+        box->setText(tr(text));
+    };
+    texts();
+    languagechange::follow(box, texts);
     box->setObjectName(QStringLiteral("autotuningRefusedBox"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
@@ -188,13 +213,13 @@ void AxisPidConfigWindow::btnStartAutotuningClicked_SLOT()
         return;
     }
     if (ChartScopeWidget::instanceCount() > 0) {
-        refuse(tr("Please Close All Scope Windows\nBefore Starting Autotuning."));
+        refuse(QT_TR_NOOP("Please Close All Scope Windows\nBefore Starting Autotuning."));
         return;
     }
     bool ok = false;
     const double distance = m_edMotionDist->text().trimmed().toDouble(&ok);
     if (!ok || !(distance >= 0.1 && distance <= 100.0)) {
-        refuse(tr("Motion distance must be >= 0.1 and <= 100.0!"));
+        refuse(QT_TR_NOOP("Motion distance must be >= 0.1 and <= 100.0!"));
         return;
     }
     const double span = double(m_slStiffness->maximum() - m_slStiffness->minimum());

@@ -17,6 +17,7 @@ class QSlider;
 // open anywhere and the distance (0.1 .. 100), then emits startAutotuning_SIG, opens the progress
 // window and closes. The request itself is the opener's to route: it goes through the engine's
 // autotuning act (AutotuningExeProxy), so the controller gets one request and the act checks apply.
+// Its texts, and its refusals', follow a change of language.
 class AxisPidConfigWindow : public QDialog
 {
     Q_OBJECT
@@ -50,7 +51,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void refuse(const QString &text);
+    // A refusal of Start, its text untranslated (QT_TR_NOOP).
+    void refuse(const char *text);
 
     QString m_axisName;
     int m_axis = 0;

@@ -1,5 +1,7 @@
 #include "diagnostics/ui/autotuningwindow.h"
 
+#include "base/ui/languagechange.h"
+
 #include "device/devicedelegat.h"
 #include "diagnostics/ui/pidconfigwindow.h"
 #include "diagnostics/ui/pidgainsvisualizer.h"
@@ -82,6 +84,16 @@ AutoTuningVisualizationWindow::AutoTuningVisualizationWindow(QWidget *parent) : 
     m_btnAbort->setStyleSheet(QStringLiteral("color: rgb( 80, 0, 0 );"));
     m_dpiScale = pidWindowDpiScale();
     resize(qRound(width() * m_dpiScale), qRound(height() * m_dpiScale));
+    languagechange::follow(this, [this, gbScopeInfo, gbScope] {
+        if (!m_axisName.isEmpty())
+            setWindowTitle(tr("Axis %1 PID Autotuning").arg(m_axisName));
+        gbScopeInfo->setTitle(tr("Scope Info"));
+        gbScope->setTitle(tr("Scope"));
+        m_btnAbort->setText(tr("Abort"));
+        const QStringList titles = gainTabTitles();
+        for (int i = 0; i < m_tabWidget->count() && i < titles.size(); ++i)
+            m_tabWidget->setTabText(i, titles.at(i));
+    });
 }
 
 void AutoTuningVisualizationWindow::setupWidget(DeviceDelegat *device, int axis, QString axisName)
@@ -145,22 +157,30 @@ void AutoTuningVisualizationWindow::setupWidget(DeviceDelegat *device, int axis,
     m_smoothingTimer.start();
 }
 
-void AutoTuningVisualizationWindow::buildGainTabs()
+QStringList AutoTuningVisualizationWindow::gainTabTitles() const
 {
     const QSharedPointer<MotionKitDescriptor> master
             = m_device ? m_device->getAxisMasterMotionKit(m_axis) : QSharedPointer<MotionKitDescriptor>();
+    QStringList titles;
     int slaveNumber = 0;
     for (const MotionKitDescriptor &kit : qAsConst(m_axisKits)) {
-        QString title;
         if (master && kit == *master) {
-            title = tr("Axis %1 Master MotionKit").arg(m_axisName);
+            titles << tr("Axis %1 Master MotionKit").arg(m_axisName);
         } else {
-            title = tr("Axis %1 Slave %2 MotionKit").arg(m_axisName).arg(slaveNumber);
+            titles << tr("Axis %1 Slave %2 MotionKit").arg(m_axisName).arg(slaveNumber);
             ++slaveNumber;
         }
+    }
+    return titles;
+}
+
+void AutoTuningVisualizationWindow::buildGainTabs()
+{
+    const QStringList titles = gainTabTitles();
+    for (int i = 0; i < m_axisKits.size(); ++i) {
         auto *gains = new PIDGainsVisualizerWidget(this);
-        gains->setupWidget(m_device, kit);
-        m_tabWidget->addTab(gains, title);
+        gains->setupWidget(m_device, m_axisKits.at(i));
+        m_tabWidget->addTab(gains, titles.value(i));
     }
 }
 
@@ -205,10 +225,14 @@ void AutoTuningVisualizationWindow::autotuningComplete_SLOT(int axis, bool succe
     m_smoothingTimer.stop();
     m_progress = 0;
     m_progressBar->setValue(success ? 100 : 0);
-    auto *box = success ? new QMessageBox(QMessageBox::Information, tr("Autotuning"),
-                                          tr("Autotuning finished successfully."), QMessageBox::Ok, this)
-                        : new QMessageBox(QMessageBox::Critical, tr("Autotuning"), tr("Autotuning failed!"),
-                                          QMessageBox::Ok, this);
+    auto *box = new QMessageBox(success ? QMessageBox::Information : QMessageBox::Critical, QString(), QString(),
+                                QMessageBox::Ok, this);
+    const auto texts = [box, success] {
+        box->setWindowTitle(tr("Autotuning"));
+        box->setText(success ? tr("Autotuning finished successfully.") : tr("Autotuning failed!"));
+    };
+    texts();
+    languagechange::follow(box, texts);
     box->setObjectName(QStringLiteral("autotuningCompleteBox"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     connect(box, &QMessageBox::finished, this, &QWidget::close);

@@ -60,6 +60,8 @@ protected:
 
 private:
     void buildGainTabs();
+    // The gain tabs' titles, one per motion kit of the axis: its master, then its slaves.
+    QStringList gainTabTitles() const;
 
     DeviceDelegat *m_device = nullptr;
     int m_axis = -1;

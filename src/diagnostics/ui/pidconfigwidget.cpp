@@ -7,6 +7,8 @@
 #include "diagnostics/ui/scopecontrolwidgets.h"
 #include "diagnostics/ui/scopesourcewidgets.h"
 
+#include "base/ui/languagechange.h"
+
 #include <QDoubleValidator>
 #include <QFormLayout>
 #include <QFrame>
@@ -128,6 +130,24 @@ MKitPidConfigWidget::MKitPidConfigWidget(QWidget *parent) : QWidget(parent)
     m_tabWidget->addTab(m_tabPidSettings, tr("PID Settings"));
     m_tabWidget->setCurrentIndex(0);
     column->addWidget(m_tabWidget);
+    languagechange::follow(this, [this, groupBox, lbMaxError, lbZeroOffset] {
+        groupBox->setTitle(tr("MotionKit Oscilloscope"));
+        lbMaxError->setText(tr("Error Alarm Threshold"));
+        lbZeroOffset->setText(tr("Zero Offset"));
+        m_btnAutoZeroOffset->setText(tr("Auto"));
+        m_tabWidget->setTabText(0, m_device ? kitTabText() : tr("PID Settings"));
+        const QString scopeTabs[] = {tr("Scope Control"), tr("Scope Data Source")};
+        for (int i = 1; i < m_tabWidget->count() && i < 3; ++i)
+            m_tabWidget->setTabText(i, scopeTabs[i - 1]);
+    });
+}
+
+QString MKitPidConfigWidget::kitTabText() const
+{
+    return tr("%1[%2], MotionKit: %3 PID Cfg")
+            .arg(scopeModuleCaption(int(m_kit.module.moduleType)))
+            .arg(m_kit.module.moduleIndex)
+            .arg(m_kit.mkNr);
 }
 
 MKitPidConfigWidget::~MKitPidConfigWidget() = default;
@@ -136,10 +156,7 @@ void MKitPidConfigWidget::setupWidget(DeviceDelegat *device, MotionKitDescriptor
 {
     m_device = device;
     m_kit = kit;
-    m_tabWidget->setTabText(0, tr("%1[%2], MotionKit: %3 PID Cfg")
-                                       .arg(scopeModuleCaption(int(kit.module.moduleType)))
-                                       .arg(kit.module.moduleIndex)
-                                       .arg(kit.mkNr));
+    m_tabWidget->setTabText(0, kitTabText());
     showCurrentValues();
     m_sliderTimer.start(SliderPollMs);
     setupScope();
@@ -324,9 +341,13 @@ void MKitPidConfigWidget::motionKitAutoZeroOffsetComplete_SLOT(MotionKitDescript
 {
     if (mkDesc != m_kit || status)
         return;
-    auto *box = new QMessageBox(QMessageBox::Warning, tr("MotionKit Auto Zero Offset"),
-                                tr("Auto Zero Offset Failed!\nMake Sure That Controller is Enabled and Axis is Still."),
-                                QMessageBox::Ok, this);
+    auto *box = new QMessageBox(QMessageBox::Warning, QString(), QString(), QMessageBox::Ok, this);
+    const auto texts = [box] {
+        box->setWindowTitle(tr("MotionKit Auto Zero Offset"));
+        box->setText(tr("Auto Zero Offset Failed!\nMake Sure That Controller is Enabled and Axis is Still."));
+    };
+    texts();
+    languagechange::follow(box, texts);
     box->setObjectName(QStringLiteral("autoZeroOffsetFailedBox"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();

@@ -70,6 +70,8 @@ private Q_SLOTS:
 
 private:
     void setupScope();
+    // The PID tab's title for the kit set up.
+    QString kitTabText() const;
     void createConnections();
     void loadScopeSettings();
     void showCurrentValues();

@@ -1,5 +1,6 @@
 #include "diagnostics/ui/pidconfigwindow.h"
 
+#include "base/ui/languagechange.h"
 #include "base/ui/windowfit.h"
 #include "device/devicedelegat.h"
 #include "diagnostics/ui/pidconfigwidget.h"
@@ -28,7 +29,8 @@ MKitPidConfigWindow::MKitPidConfigWindow(QWidget *parent) : QDialog(parent)
     m_panel = new MKitPidConfigWidget(this);
     m_panel->setObjectName(QStringLiteral("mkitPidCfgWidget"));
     layout->addWidget(m_panel);
-    setWindowTitle(tr("MKit PID Configuration"));
+    languagechange::follow(this, [this] { setWindowTitle(titleText()); });
+    setWindowTitle(titleText());
 
     m_scale = pidWindowDpiScale();
     resize(qMax(width(), qRound(width() * m_scale)), qMax(height(), qRound(height() * m_scale)));
@@ -49,15 +51,23 @@ void MKitPidConfigWindow::setupWidget(DeviceDelegat *device, MotionKitDescriptor
 {
     m_device = device;
     m_kit = kit;
-    setWindowTitle(tr("%1[%2], MotionKit: %3 PID Configuration")
-                           .arg(scopeModuleCaption(int(kit.module.moduleType)))
-                           .arg(kit.module.moduleIndex)
-                           .arg(kit.mkNr));
+    m_setUp = true;
+    setWindowTitle(titleText());
     m_panel->setupWidget(device, kit);
     if (device) {
         connect(device, &DeviceDelegat::cleanup_SIG, this, &QWidget::close);
         connect(device, &DeviceDelegat::deviceDisconnected_SIG, this, &QWidget::close);
     }
+}
+
+QString MKitPidConfigWindow::titleText() const
+{
+    if (!m_setUp)
+        return tr("MKit PID Configuration");
+    return tr("%1[%2], MotionKit: %3 PID Configuration")
+            .arg(scopeModuleCaption(int(m_kit.module.moduleType)))
+            .arg(m_kit.module.moduleIndex)
+            .arg(m_kit.mkNr);
 }
 
 void MKitPidConfigWindow::done(int result)

@@ -16,6 +16,7 @@ double pidWindowDpiScale();
 // The free-standing window around one motion kit's PID tuning panel. It stays on top, scales once
 // for dense screens, remembers its place and size ("mkitcfgwnd_pos", "mkitcfgwnd_size"), closes
 // when the device model cleans up or the controller disconnects, and deletes itself when closed.
+// Its texts follow a change of language, its panel's and oscilloscope's too.
 class MKitPidConfigWindow : public QDialog
 {
     Q_OBJECT
@@ -37,7 +38,11 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The title for the kit set up (a plain one before).
+    QString titleText() const;
+
     MKitPidConfigWidget *m_panel = nullptr;
+    bool m_setUp = false;
     QSettings m_settings;
     DeviceDelegat *m_device = nullptr;
     MotionKitDescriptor m_kit;

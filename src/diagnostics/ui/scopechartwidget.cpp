@@ -1,5 +1,7 @@
 #include "diagnostics/ui/scopechartwidget.h"
 
+#include "base/ui/languagechange.h"
+
 #include "diagnostics/ui/pidtuninglog.h"
 
 #include <QChart>
@@ -34,6 +36,7 @@ ChartScopeWidget::ChartScopeWidget(QWidget *parent) : QWidget(parent)
     m_chart->legend()->hide();
     m_chart->setTitleFont(titleFont);
     m_chart->setTitle(tr("Halvern's Digital Scope"));
+    languagechange::follow(this, [this] { m_chart->setTitle(tr("Halvern's Digital Scope")); });
     m_chart->setAnimationDuration(750);
     m_chart->setAnimationOptions(QChart::NoAnimation);
     m_chart->setMargins(QMargins(2, 2, 2, 2));

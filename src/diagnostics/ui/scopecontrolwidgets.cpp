@@ -3,6 +3,8 @@
 #include "diagnostics/ui/pidtuninglog.h"
 #include "diagnostics/ui/scopechartwidget.h"
 
+#include "base/ui/languagechange.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -102,6 +104,13 @@ ScopeChannelCfgWidget::ScopeChannelCfgWidget(QWidget *parent) : QWidget(parent)
     divColumn->addWidget(m_cbValPerDiv);
     row->addLayout(divColumn);
     m_cbValPerDiv->clear();
+    languagechange::follow(this, [this, lbValPerDiv] {
+        const bool setUp = m_chart != nullptr;
+        m_cbOnOff->setText(setUp ? tr("Ch%1 On").arg(m_channel) : tr("On/Off"));
+        m_lbVPos->setText(setUp ? tr("Channel %1 Vertical Position").arg(m_channel) : tr("Position"));
+        m_btnVPosReset->setText(tr("Rst"));
+        lbValPerDiv->setText(tr("Val / Div"));
+    });
 }
 
 void ScopeChannelCfgWidget::setupWidget(ChartScopeWidget *chart, int channel)
@@ -220,6 +229,11 @@ ScopeHorizontalCfgWidget::ScopeHorizontalCfgWidget(QWidget *parent) : QWidget(pa
     m_cbTimeBase->setObjectName(QStringLiteral("cbTimeBase"));
     tbColumn->addWidget(m_cbTimeBase);
     row->addLayout(tbColumn);
+    languagechange::follow(this, [this, lbTimeBase] {
+        m_lbPosition->setText(m_chart ? tr("Horizontal Position") : tr("Position"));
+        m_btnReset->setText(tr("Rst"));
+        lbTimeBase->setText(tr("Time t / Div"));
+    });
 }
 
 void ScopeHorizontalCfgWidget::setupWidget(ChartScopeWidget *chart)
@@ -354,6 +368,19 @@ ScopeTriggerCfgWidget::ScopeTriggerCfgWidget(QWidget *parent) : QWidget(parent)
     buttons->addWidget(m_btnTrigStart);
     buttons->addWidget(m_btnTrigForce);
     row->addLayout(buttons);
+    languagechange::follow(this, [this] {
+        m_lbTriggerVal->setText(tr("Trigger Value: %1").arg(m_shownTriggerValue, 0, 'f', m_chart ? 4 : 3));
+        m_btnTrigStart->setText(tr("Start"));
+        m_btnTrigForce->setText(tr("Force"));
+        for (int i = 0; i < m_cbTrigChannel->count(); ++i)
+            m_cbTrigChannel->setItemText(i, tr("Channel: %1").arg(i));
+        const QString modes[] = {tr("One Shot"), tr("Auto"), tr("Normal")};
+        for (int i = 0; i < m_cbTrigMode->count() && i < 3; ++i)
+            m_cbTrigMode->setItemText(i, modes[i]);
+        const QString types[] = {tr("Rising Edge"), tr("Falling Edge")};
+        for (int i = 0; i < m_cbTrigType->count() && i < 2; ++i)
+            m_cbTrigType->setItemText(i, types[i]);
+    });
 }
 
 void ScopeTriggerCfgWidget::setupWidget(ChartScopeWidget *chart)
@@ -411,6 +438,7 @@ double ScopeTriggerCfgWidget::fullScale() const
 void ScopeTriggerCfgWidget::slTrigValueChanged_SLOT(int value)
 {
     const double level = value / 100.0 * fullScale();
+    m_shownTriggerValue = level;
     m_lbTriggerVal->setText(tr("Trigger Value: %1").arg(level, 0, 'f', 4));
     Q_EMIT setTrigValue_SIG(level);
 }
@@ -478,5 +506,6 @@ void ScopeTriggerCfgWidget::triggerValueChanged_SLOT(float trigValue)
         const QSignalBlocker block(m_slTriggerVal);
         m_slTriggerVal->setValue(int(qBound(-1000.0, pos, 1000.0)));
     }
+    m_shownTriggerValue = double(trigValue);
     m_lbTriggerVal->setText(tr("Trigger Value: %1").arg(double(trigValue), 0, 'f', 4));
 }

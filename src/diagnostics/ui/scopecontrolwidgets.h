@@ -132,6 +132,8 @@ private:
     ChartScopeWidget *m_chart = nullptr;
     QFrame *m_frTrigStatus = nullptr;
     QLabel *m_lbTriggerVal = nullptr;
+    // The value the label shows, again in a new language.
+    double m_shownTriggerValue = 0.0;
     QSlider *m_slTriggerVal = nullptr;
     QComboBox *m_cbTrigChannel = nullptr;
     QComboBox *m_cbTrigType = nullptr;

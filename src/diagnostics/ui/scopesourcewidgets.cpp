@@ -3,6 +3,8 @@
 #include "device/devicedelegat.h"
 #include "diagnostics/ui/scopechartwidget.h"
 
+#include "base/ui/languagechange.h"
+
 #include <QComboBox>
 #include <QFormLayout>
 #include <QFrame>
@@ -92,6 +94,12 @@ ScopeDataSrcCfgWidget::ScopeDataSrcCfgWidget(QWidget *parent) : QWidget(parent)
         l->setStyleSheet(QStringLiteral("color: rgb(80,80,80);"));
         l->setFont(scopeSourceSmallFont(font()));
     }
+    // The parameters are the controller's terms and stay as they are.
+    languagechange::follow(this, [this, lbMKit, lbParam] {
+        m_lbTitle->setText(m_device ? tr("Channel %1:").arg(m_stream) : tr("Channel: 0 Source"));
+        lbMKit->setText(tr("MotionKit:"));
+        lbParam->setText(tr("Parameter:"));
+    });
 }
 
 void ScopeDataSrcCfgWidget::setupWidget(DeviceDelegat *device, int scope, int stream)
@@ -196,6 +204,13 @@ ScopeChannelInfoWidget::ScopeChannelInfoWidget(QWidget *parent) : QWidget(parent
     form->addRow(m_lbSigSrcTitle, m_lbSigSrc);
     form->addRow(m_lbSigScaleTitle, m_lbSigScale);
     column->addLayout(form);
+    // The source names the controller's terms, the same in every language.
+    languagechange::follow(this, [this] {
+        m_lbTitle->setText(tr("Channel : %1").arg(m_channel));
+        m_lbSigSrcTitle->setText(tr("Signal Source:"));
+        m_lbSigScaleTitle->setText(tr("Scale:"));
+        m_lbSigScale->setText(m_vPerDiv ? tr("%1 / div").arg(*m_vPerDiv, 0, 'f', 4) : tr("0.1 / div"));
+    });
 }
 
 void ScopeChannelInfoWidget::setupWidget(int channel, ChartScopeWidget *chart, DeviceDelegat *device)
@@ -229,8 +244,10 @@ void ScopeChannelInfoWidget::setChannelColor(const QColor &color)
 
 void ScopeChannelInfoWidget::scopeChannelVperDivChanged_SLOT(int32_t channelIndex, double vPerDiv)
 {
-    if (channelIndex == m_channel)
-        m_lbSigScale->setText(tr("%1 / div").arg(vPerDiv, 0, 'f', 4));
+    if (channelIndex != m_channel)
+        return;
+    m_vPerDiv = vPerDiv;
+    m_lbSigScale->setText(tr("%1 / div").arg(vPerDiv, 0, 'f', 4));
 }
 
 void ScopeChannelInfoWidget::scopeChannelEnableChanged_SLOT(int32_t channelIndex, bool enabled)

@@ -8,6 +8,7 @@
 #include <QSettings>
 #include <QWidget>
 #include <cstdint>
+#include <optional>
 
 class ChartScopeWidget;
 class DeviceDelegat;
@@ -82,4 +83,6 @@ private:
     QLabel *m_lbSigSrc = nullptr;
     QLabel *m_lbSigScaleTitle = nullptr;
     QLabel *m_lbSigScale = nullptr;
+    // The scale the chart announced last, shown again in a new language.
+    std::optional<double> m_vPerDiv;
 };

@@ -7,7 +7,7 @@ class QTableWidget;
 
 // A small modeless debug dialog whose Reset button resets the timers of registry copy 0 (the
 // interactive tools' copy): each timer then holds its last lap. Counters and copy 1 are not
-// touched. Closing the dialog deletes it.
+// touched. Closing the dialog deletes it. Its texts follow a change of language.
 class TimersDbgDialog : public QDialog
 {
     Q_OBJECT
@@ -27,9 +27,12 @@ public:
     void done(int result) override;
 
 protected:
+    void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void retranslate();
+
     QTableWidget *m_table = nullptr;
     QPushButton *m_reset = nullptr;
     QPushButton *m_save = nullptr;

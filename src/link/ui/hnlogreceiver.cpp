@@ -1,5 +1,7 @@
 #include "link/ui/hnlogreceiver.h"
 
+#include "base/ui/languagechange.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -68,6 +70,18 @@ HNLogReceiver::HNLogReceiver(QWidget *parent, quint16 peerPort)
     m_logView->verticalHeader()->hide();
     m_logView->verticalHeader()->setDefaultSectionSize(21);
     m_btnClear = button(this, "btnClear", tr("Clear Log"));
+    // The title is the window's to give; the log's rows keep the words they came in.
+    languagechange::follow(this, [this, types] {
+        m_btnDiscover->setText(tr("Discover"));
+        m_btnStart->setText(tr("Start"));
+        m_btnStop->setText(tr("Stop"));
+        types->setTitle(tr("Message Types:"));
+        m_cbLogInfo->setText(tr("Info"));
+        m_cbLogWarn->setText(tr("Warning"));
+        m_cbLogErr->setText(tr("Error"));
+        m_logView->setHorizontalHeaderLabels({tr("Time"), tr("Type"), tr("Function"), tr("Message")});
+        m_btnClear->setText(tr("Clear Log"));
+    });
 
     auto *controls = new QGridLayout;
     controls->addWidget(m_btnDiscover, 0, 0);

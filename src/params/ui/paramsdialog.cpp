@@ -3,6 +3,7 @@
 #include "engine/engine.h"
 #include "params/params.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -18,11 +19,10 @@ ParamsDialog::ParamsDialog(QWidget *parent, Engine *engine)
     m_table = new QTableWidget(this);
     m_table->setObjectName(QStringLiteral("tableWidget"));
     layout->addWidget(m_table);
-    setWindowTitle(tr("Parameters table"));
 
     m_table->verticalHeader()->hide();
     m_table->setColumnCount(6);
-    m_table->setHorizontalHeaderLabels({tr("Nr"), tr("Value"), tr("Name"), tr("Value str"), tr("R/W"), tr("Saved")});
+    retranslate();
 
     Params *params = m_engine ? m_engine->getParams() : nullptr;
     if (params) {
@@ -39,6 +39,28 @@ ParamsDialog::ParamsDialog(QWidget *parent, Engine *engine)
 
     if (params)
         connect(params, &Params::paramChanged_SIG, this, &ParamsDialog::paramChanged_SLOT);
+}
+
+void ParamsDialog::retranslate()
+{
+    setWindowTitle(tr("Parameters table"));
+    m_table->setHorizontalHeaderLabels({tr("Nr"), tr("Value"), tr("Name"), tr("Value str"), tr("R/W"), tr("Saved")});
+    for (int row = 0; row < m_rowNumbers.size(); ++row) {
+        if (QTableWidgetItem *saved = m_table->item(row, 5))
+            saved->setText(savedText(saved->data(Qt::UserRole).toBool()));
+    }
+}
+
+void ParamsDialog::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QDialog::changeEvent(event);
+}
+
+QString ParamsDialog::savedText(bool saved)
+{
+    return saved ? tr("Yes") : tr("No");
 }
 
 // The table owns its items and deletes them with itself.
@@ -74,5 +96,7 @@ void ParamsDialog::paramChanged_SLOT(Param p)
     m_table->setItem(row, 2, newItem(p.getName()));
     m_table->setItem(row, 3, newItem(p.getValueText()));
     m_table->setItem(row, 4, newItem(p.isReadOnly() ? QStringLiteral("R") : QStringLiteral("R/W")));
-    m_table->setItem(row, 5, newItem(p.isSaved() ? tr("Yes") : tr("No")));
+    QTableWidgetItem *saved = newItem(savedText(p.isSaved()));
+    saved->setData(Qt::UserRole, p.isSaved());
+    m_table->setItem(row, 5, saved);
 }

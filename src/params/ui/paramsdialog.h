@@ -11,7 +11,8 @@ class QTableWidgetItem;
 
 // "Parameters table": a read-only live table of every parameter of the engine's store, sorted by
 // number. It reads the store once while it is built and then follows the changes the store relays
-// (queued from the engine's thread), adding a row for a parameter that comes into existence.
+// (queued from the engine's thread), adding a row for a parameter that comes into existence. Its
+// texts follow a change of language.
 class ParamsDialog : public QDialog
 {
     Q_OBJECT
@@ -26,8 +27,13 @@ public:
 public Q_SLOTS:
     void paramChanged_SLOT(Param p);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     QTableWidgetItem *newItem(const QString &text);
+    void retranslate();
+    static QString savedText(bool saved);
 
     QTableWidget *m_table = nullptr;
     QList<int> m_rowNumbers;

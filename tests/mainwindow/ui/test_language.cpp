@@ -1,13 +1,15 @@
 // The Language menu on the real main window with the German translation the build compiles:
 // English is always offered, a choice switches the menus and the status bar at once and back, the
 // configuration window opened afterwards shows the chosen language on every page, and the choice
-// is kept for the next start. What counts as English or German comes from the translation file
-// itself: a text that has a German translation must never show in its English form in a German
-// window, nor the German form in an English one.
+// is kept for the next start; every window open at a change follows it where it stands, the
+// settings window made again as it stood (a typed edit, a question open in a page). What counts as
+// English or German comes from the translation file itself: a text that has a German translation
+// must never show in its English form in a German window, nor the German form in an English one.
 #include "engine/enginerig.h"
 
 #include "config/datapaths.h"
 #include "config/ui/profilesdialog.h"
+#include "device/devicedelegat.h"
 #include "device/ui/iosignalcfgwidget.h"
 #include "diagnostics/objectsdebugger.h"
 #include "diagnostics/ui/scopesourcewidgets.h"
@@ -27,9 +29,11 @@
 #include "screen/mainwindowdelegate.h"
 #include "screen/screenmanager.h"
 #include "screeneditor/editguiwidgetbase.h"
+#include "settings/axespage.h"
 #include "settings/configwindow.h"
 #include "settings/workoffsets.h"
 #include "support/programwindows.h"
+#include "support/shippeddata.h"
 #include "support/testutil.h"
 
 #include <QAbstractButton>
@@ -46,14 +50,20 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMetaMethod>
 #include <QPointer>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -803,3 +813,401 @@ TEST(OperatorLanguage, IOSignalEditorsShowGermanFunctionNamesWhileTheMachineKeep
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isNull());
 }
+
+namespace languagetest {
+
+// The requests the windows send: every signal of the engine and of its device model that is
+// emitted in the window's thread while counting (the models' own reports come from their
+// threads and are left out).
+class GuiThreadRequests : public QObject
+{
+    Q_OBJECT
+public:
+    void watch(QObject *o)
+    {
+        const QMetaMethod hit = metaObject()->method(metaObject()->indexOfSlot("hit()"));
+        const QMetaObject *m = o->metaObject();
+        for (int i = 0; i < m->methodCount(); ++i) {
+            if (m->method(i).methodType() == QMetaMethod::Signal)
+                QObject::connect(o, m->method(i), this, hit, Qt::DirectConnection);
+        }
+    }
+    bool counting = false;
+    QStringList seen;
+
+public Q_SLOTS:
+    void hit()
+    {
+        if (QThread::currentThread() != thread() || !counting)
+            return;
+        seen << QString::fromLatin1(sender()->metaObject()->method(senderSignalIndex()).name());
+    }
+};
+
+} // namespace languagetest
+
+namespace {
+
+// The engine on the shipped template's profile, read and connected to its simulator.
+bool connectOnTemplate(EngineRig &rig)
+{
+    if (!QFile::remove(profileConfigPath())
+        || !QFile::copy(testutil::shippedPath(QStringLiteral("profiles/Template_mill/config.xml")),
+                        profileConfigPath()))
+        return false;
+    QFile::setPermissions(profileConfigPath(), QFile::ReadOwner | QFile::WriteOwner);
+    const int configured = rig.rec.configured;
+    Q_EMIT rig.engine->setConfigurationFromConfigXml_SIG();
+    return testutil::waitUntil([&] { return rig.rec.configured > configured; }, 30000) && rig.connect();
+}
+
+// A main window of a German start on the connected template, as the operator has it.
+struct GermanProgram
+{
+    GermanProgram()
+    {
+        QSettings().setValue(QStringLiteral("language"), QStringLiteral("de"));
+        qRegisterMetaType<QList<QString>>("QList<QString>");
+        connected = connectOnTemplate(rig);
+        main = std::make_unique<MainWindow>(nullptr, rig.engine.get());
+        qApp->installEventFilter(main.get());
+        programwindows::answerQuietly(*main);
+        main->show();
+        main->setEnabled(true);
+        exposed = QTest::qWaitForWindowExposed(main.get());
+    }
+    ~GermanProgram()
+    {
+        // The screen editor ends as the operator ends it: otherwise its keys go on applying in
+        // the next main window of the test program.
+        if (QAction *closeEditor = main->findChild<QAction *>(QStringLiteral("actionCloseEdit_GUI"));
+            closeEditor && closeEditor->isEnabled())
+            closeEditor->trigger();
+        for (QWidget *w : programwindows::openWindows(main.get()))
+            w->close();
+        if (MultiMessageBox *collector = main->messageCollector())
+            collector->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        qApp->removeEventFilter(main.get());
+        main.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QSettings().remove(QStringLiteral("language"));
+    }
+    // Language > the entry of `code`; true once the main window shows it.
+    bool choose(const char *code)
+    {
+        QAction *entry = languageEntry(*main, code);
+        if (!entry)
+            return false;
+        entry->trigger();
+        const QLatin1String fileMenu(QLatin1String(code) == QLatin1String("de") ? "Datei" : "File");
+        return testutil::waitUntil([&] { return main->menus().first()->title() == fileMenu; }, 30000);
+    }
+
+    EngineRig rig;
+    bool connected = false;
+    bool exposed = false;
+    std::unique_ptr<MainWindow> main;
+};
+
+// The texts of the other language each window shows, "none" when none does.
+QString otherLanguageIn(const QList<QPointer<QWidget>> &windows, const QSet<QString> &other)
+{
+    QStringList wrong;
+    for (const QPointer<QWidget> &w : windows) {
+        if (!w) {
+            wrong << QStringLiteral("a window closed by the change");
+            continue;
+        }
+        const QStringList found = foundIn(shownTexts(w) + menuAndHeaderTexts(w), other);
+        if (!found.isEmpty())
+            wrong << QString::fromLatin1(w->metaObject()->className()) + QStringLiteral(": ")
+                             + found.join(QLatin1Char('|'));
+    }
+    return wrong.isEmpty() ? QStringLiteral("none") : wrong.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+// Every window the menus, the shortcuts and the engine's requests open that can be open while the
+// operator chooses another language (modeless, or modal to another window than the main one) is
+// open at the change, after a German start on the shipped template: Language > English turns each
+// of them English where it stands, Deutsch back German, without closing any. The windows modal to
+// the main window block its Language menu: they are answered as they open and counted apart.
+TEST(OperatorLanguage, EveryWindowOpenAtAChangeFollowsIt)
+{
+    const GermanFile file = readGermanFile();
+    ASSERT_GT(file.english.size(), 1000) << KESTRIN_GERMAN_TS;
+    GermanProgram p;
+    ASSERT_TRUE(p.connected && p.exposed);
+    MainWindow &main = *p.main;
+    main.createPidManualTuningMenu(true);
+    main.createPidAutoTuningMenu(true);
+
+    QList<QPointer<QWidget>> open;
+    QStringList modal;
+    const auto collect = [&](const std::function<void()> &step) {
+        const QList<QWidget *> before = programwindows::openWindows(&main);
+        step();
+        QTest::qWait(100);
+        for (QWidget *w : programwindows::openWindows(&main)) {
+            if (!before.contains(w))
+                open << w;
+        }
+    };
+    QList<QAction *> kitEntries, axisEntries;
+    {
+        programwindows::ModalCloser boxes([&](QWidget *w, const QString &what) {
+            // A modal window in front of the main window: its Language menu cannot be reached.
+            EXPECT_TRUE(w->windowModality() == Qt::ApplicationModal
+                        || (w->windowModality() == Qt::WindowModal && w->parentWidget()
+                            && w->parentWidget()->window() == &main))
+                    << qPrintable(what);
+            modal << what;
+        });
+        for (QAction *entry : programwindows::windowEntries(main)) {
+            if (!entry->isEnabled())
+                continue;
+            // The tuning windows are one at a time: a kit's and an axis's, each in a round of
+            // its own below.
+            if (entry->data().canConvert<MotionKitDescriptor>()) {
+                kitEntries << entry;
+                continue;
+            }
+            if (QMenu *autoMenu = main.findChild<QMenu *>(QStringLiteral("menuPidAutoTuning"));
+                autoMenu && autoMenu->actions().contains(entry)) {
+                axisEntries << entry;
+                continue;
+            }
+            collect([&] { entry->trigger(); });
+        }
+        collect([&] { main.showGraphDbg_SLOT(); });
+        collect([&] { main.openLogReceiverWindow_SLOT(); });
+        collect([&] { main.warningMB(QStringLiteral("x"), QStringLiteral("y")); });
+        collect([&] { main.loadingGCodeFileStarted_SLOT(false); });
+    }
+    ASSERT_FALSE(kitEntries.isEmpty());
+    ASSERT_FALSE(axisEntries.isEmpty());
+    const auto classes = [](const QList<QPointer<QWidget>> &windows) {
+        QStringList names;
+        for (const QPointer<QWidget> &w : windows)
+            names << (w ? QString::fromLatin1(w->metaObject()->className()) : QStringLiteral("-"));
+        return names;
+    };
+    for (const char *name :
+         {"ConfigWindow", "BackupDialog", "ScreensDialog", "EditGuiDialog", "OffsetsConfigWidget", "ScriptEditWindow",
+          "DiagnosticWindow", "DebugConsoleWindow", "ParamsDialog", "ActDialog", "TimersDbgDialog", "AboutWindow",
+          "DiagGraph", "ZerbinLogReceiverWindow", "MultiMessageBox", "LoadGCodeStatusDialog", "GCodeEditWindow"}) {
+        EXPECT_TRUE(classes(open).contains(QLatin1String(name)))
+                << name << " not open: " << qPrintable(classes(open).join(' '));
+    }
+
+    // The tuning windows: a kit's open through one pair of changes, an axis's through the next.
+    for (QAction *tuning : {kitEntries.first(), axisEntries.first()}) {
+        SCOPED_TRACE(qPrintable(programwindows::entryName(tuning)));
+        QList<QPointer<QWidget>> shown = open;
+        const QList<QWidget *> before = programwindows::openWindows(&main);
+        tuning->trigger();
+        for (QWidget *w : programwindows::openWindows(&main)) {
+            if (!before.contains(w))
+                shown << w;
+        }
+        ASSERT_EQ(shown.size(), open.size() + 1);
+        for (const auto &round : {std::make_pair("en", &file.german), std::make_pair("de", &file.english)}) {
+            SCOPED_TRACE(round.first);
+            ASSERT_TRUE(p.choose(round.first));
+            EXPECT_TRUE(testutil::waitUntil(
+                    [&] { return otherLanguageIn(shown, *round.second) == QLatin1String("none"); }, 30000))
+                    << qPrintable(otherLanguageIn(shown, *round.second));
+            for (const QPointer<QWidget> &w : qAsConst(shown))
+                ASSERT_TRUE(w && w->isVisible());
+            if (tuning == kitEntries.first() && QLatin1String(round.first) == QLatin1String("en")) {
+                for (const QPointer<QWidget> &w : qAsConst(shown)) {
+                    const QLatin1String name(w->metaObject()->className());
+                    if (name == QLatin1String("ConfigWindow") || name == QLatin1String("DiagnosticWindow")) {
+                        EXPECT_TRUE(w->grab().save(
+                                testutil::artefactPath(QStringLiteral("language-open-%1-en.png").arg(name))));
+                    }
+                }
+            }
+        }
+        shown.last()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+namespace {
+
+// Configuration > Settings of the main window, shown; null when it did not open.
+ConfigWindow *openSettings(MainWindow &main)
+{
+    QAction *entry = main.findChild<QAction *>(QStringLiteral("actionSettings"));
+    if (!entry)
+        return nullptr;
+    entry->trigger();
+    ConfigWindow *w = main.findChild<ConfigWindow *>();
+    return w && testutil::waitUntil([&] { return w->isVisible(); }, 30000) ? w : nullptr;
+}
+
+int tabTitled(const QTabWidget *tabs, const QString &title)
+{
+    for (int i = 0; i < tabs->count(); ++i) {
+        if (tabs->tabText(i) == title)
+            return i;
+    }
+    return -1;
+}
+
+QString profileText()
+{
+    QFile f(profileConfigPath());
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+} // namespace
+
+// The settings window open at a change of language is made again in the new language where it
+// stood: the same tab, axis, scroll and size, the focus in the same field, and a value typed there
+// and not yet confirmed still in it, unconfirmed, so that its Return takes it as before. A value
+// confirmed before stays. Nothing is sent to the engine or the device as the old pages go, and
+// the profile is not written.
+TEST(OperatorLanguage, TheSettingsWindowOpenAtAChangeIsMadeAgainWhereItStoodAndSendsNothing)
+{
+    const GermanFile file = readGermanFile();
+    GermanProgram p;
+    ASSERT_TRUE(p.connected && p.exposed);
+    DeviceDelegat *device = p.rig.facade();
+    ConfigWindow *w = openSettings(*p.main);
+    ASSERT_NE(w, nullptr);
+    const auto axes = [&] {
+        return w->findChild<AxesConfWidget *>();
+    };
+    ASSERT_TRUE(testutil::waitUntil([&] { return axes() && axes()->axisPages().size() == 12; }, 30000));
+    // Smaller than the page: it scrolls.
+    w->resize(760, 480);
+    const int axesTab = tabTitled(w->tabWidget(), QStringLiteral("Achsen"));
+    ASSERT_GE(axesTab, 0);
+    w->tabWidget()->setCurrentIndex(axesTab);
+    axes()->findChild<QTabWidget *>()->setCurrentIndex(1);
+    w->activateWindow();
+    QCoreApplication::processEvents();
+    QScrollBar *bar = qobject_cast<QScrollArea *>(w->tabWidget()->widget(axesTab))->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum() / 2);
+    const int scrolled = bar->value();
+    const QSize size = w->size();
+
+    QPointer<AxisConfigWidget> y = axes()->axisPages().value(1);
+    auto *offset = y->findChild<QLineEdit *>(QStringLiteral("edHomeOffset"));
+    auto *speed = y->findChild<QLineEdit *>(QStringLiteral("edHomingSpeed"));
+    ASSERT_TRUE(offset && speed);
+    const QString speedBefore = speed->text();
+    // Confirmed with Return.
+    offset->setFocus();
+    offset->selectAll();
+    QTest::keyClicks(offset, QStringLiteral("3"));
+    QTest::keyClick(offset, Qt::Key_Return);
+    ASSERT_TRUE(testutil::waitUntil([&] { return device->getAxisHomeOffset(1) == 3.0; }, 30000));
+    // Typed, the cursor still in the field.
+    speed->setFocus();
+    speed->selectAll();
+    QTest::keyClicks(speed, QStringLiteral("12"));
+    ASSERT_TRUE(speed->isModified());
+    ASSERT_EQ(w->focusWidget(), speed);
+    const double speedHeld = device->getAxisHomingSpeed(1);
+    const QString profile = profileText();
+
+    languagetest::GuiThreadRequests requests;
+    requests.watch(p.rig.engine.get());
+    requests.watch(device);
+    requests.counting = true;
+    ASSERT_TRUE(p.choose("en"));
+    ASSERT_TRUE(testutil::waitUntil(
+            [&] { return y.isNull() && w->tabWidget()->tabText(axesTab) == QLatin1String("Axes"); }, 30000));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    requests.counting = false;
+    EXPECT_EQ(requests.seen, QStringList()) << "sent as the pages were made again";
+    EXPECT_EQ(device->getAxisHomingSpeed(1), speedHeld);
+    EXPECT_EQ(profileText(), profile);
+
+    EXPECT_EQ(w->tabWidget()->currentIndex(), axesTab);
+    EXPECT_EQ(axes()->findChild<QTabWidget *>()->currentIndex(), 1);
+    EXPECT_EQ(w->size(), size);
+    bar = qobject_cast<QScrollArea *>(w->tabWidget()->widget(axesTab))->verticalScrollBar();
+    EXPECT_TRUE(testutil::waitUntil([&] { return bar->value() == scrolled; }, 30000))
+            << bar->value() << " of " << scrolled;
+    y = axes()->axisPages().value(1);
+    offset = y->findChild<QLineEdit *>(QStringLiteral("edHomeOffset"));
+    speed = y->findChild<QLineEdit *>(QStringLiteral("edHomingSpeed"));
+    EXPECT_EQ(offset->text(), QStringLiteral("3.000"));
+    EXPECT_EQ(speed->text(), QStringLiteral("12"));
+    EXPECT_TRUE(speed->isModified());
+    EXPECT_EQ(w->focusWidget(), speed);
+    EXPECT_EQ(otherLanguageIn({w}, file.german), QStringLiteral("none"));
+    // Nothing was lost, nothing to say.
+    EXPECT_EQ(w->findChild<QMessageBox *>(QStringLiteral("editsNotTaken")), nullptr);
+    EXPECT_TRUE(w->grab().save(testutil::artefactPath(QStringLiteral("settings-axes-after-a-change-en.png"))));
+
+    // The carried edit is confirmed as before.
+    QTest::keyClick(speed, Qt::Key_Return);
+    EXPECT_TRUE(testutil::waitUntil([&] { return device->getAxisHomingSpeed(1) == 12.0; }, 30000))
+            << device->getAxisHomingSpeed(1) << " (was " << qPrintable(speedBefore) << ")";
+
+    ASSERT_TRUE(p.choose("de"));
+    EXPECT_TRUE(
+            testutil::waitUntil([&] { return w->tabWidget()->tabText(axesTab) == QLatin1String("Achsen"); }, 30000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return otherLanguageIn({w}, file.english) == QLatin1String("none"); }, 30000))
+            << qPrintable(otherLanguageIn({w}, file.english));
+}
+
+// A question open in a settings page (its exec, the page's work waiting below it) when the
+// language changes: the page stays until the question is answered, the answer is carried out by
+// it, and only then is the window made again in the new language.
+TEST(OperatorLanguage, AQuestionOpenInASettingsPageAtAChangeKeepsItsPageUntilAnswered)
+{
+    const GermanFile file = readGermanFile();
+    GermanProgram p;
+    ASSERT_TRUE(p.connected && p.exposed);
+    ConfigWindow *w = openSettings(*p.main);
+    ASSERT_NE(w, nullptr);
+    const int mpgTab = tabTitled(w->tabWidget(), QStringLiteral("Handrad"));
+    ASSERT_GE(mpgTab, 0);
+    w->tabWidget()->setCurrentIndex(mpgTab);
+    QPointer<QWidget> page = w->pages().value(mpgTab);
+    ASSERT_TRUE(page);
+    auto *defaults = page->findChild<QPushButton *>(QStringLiteral("btnMPGDefaults"));
+    ASSERT_NE(defaults, nullptr);
+    // The handwheel on, as the operator switches it on before asking for its defaults.
+    if (!defaults->isEnabled())
+        page->findChild<QCheckBox *>(QStringLiteral("cbZerbinMPGEnable"))->click();
+    ASSERT_TRUE(testutil::waitUntil([&] { return defaults->isEnabled(); }, 30000));
+
+    languagetest::GuiThreadRequests requests;
+    requests.watch(p.rig.facade());
+    bool answered = false;
+    QTimer::singleShot(0, [&] {
+        auto *question = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(question, nullptr);
+        EXPECT_TRUE(p.choose("en"));
+        // The change has reached the settings window; its rebuild waits for the question.
+        QTest::qWait(300);
+        EXPECT_FALSE(page.isNull());
+        EXPECT_EQ(w->tabWidget()->tabText(mpgTab), QStringLiteral("Handrad"));
+        requests.counting = true;
+        question->button(QMessageBox::Yes)->click();
+        answered = true;
+    });
+    defaults->click();
+    requests.counting = false;
+    EXPECT_TRUE(answered);
+    // The page that asked carried the answer out.
+    EXPECT_TRUE(requests.seen.contains(QStringLiteral("setIOSignal_SIG"))) << qPrintable(requests.seen.join(' '));
+    ASSERT_TRUE(testutil::waitUntil(
+            [&] { return page.isNull() && w->tabWidget()->tabText(mpgTab) == QLatin1String("MPG"); }, 30000));
+    EXPECT_EQ(w->tabWidget()->currentIndex(), mpgTab);
+    EXPECT_TRUE(testutil::waitUntil([&] { return otherLanguageIn({w}, file.german) == QLatin1String("none"); }, 30000))
+            << qPrintable(otherLanguageIn({w}, file.german));
+}
+
+#include "test_language.moc"

@@ -93,7 +93,8 @@ TEST(ConfigWindow, ClosingWritesTheProfileOnceWhicheverWayItCloses)
     EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
 
     // Another area's page takes its tab.
-    w->addPage(QStringLiteral("THC"), new QLabel(QStringLiteral("thc")), 1);
+    w->addPage(
+            "THC", [] { return new QLabel(QStringLiteral("thc")); }, 1);
     EXPECT_EQ(w->tabWidget()->tabText(1), QStringLiteral("THC"));
     EXPECT_EQ(w->pages().size(), titles.size() + 1);
 
@@ -590,10 +591,11 @@ TEST(AxesPage, OnAConnectedControllerOpeningCorrectsWhatTheRulesForbid)
     QSet<int> switchedOn;
     for (const QList<QVariant> &sent : enableSent)
         (sent[1].toBool() ? switchedOn : switchedOff).insert(sent[0].toInt());
-    // Every axis without a kit is switched off, B among them; X, Y and Z keep theirs.
-    EXPECT_EQ(switchedOff, (QSet<int>{4, 5, 6, 7, 8, 9, 10, 11}));
+    // B, on without a kit, is switched off; the other axes without a kit are off already and
+    // nothing is sent for them; X, Y and Z keep theirs.
+    EXPECT_EQ(switchedOff, QSet<int>{4});
     EXPECT_EQ(switchedOn, QSet<int>{3});
-    EXPECT_EQ(enableSent.count(), 9);
+    EXPECT_EQ(enableSent.count(), 2);
     ASSERT_EQ(typeSent.count(), 1);
     EXPECT_EQ(typeSent[0][0].toInt(), 3);
     EXPECT_EQ(typeSent[0][1].value<AxisType>(), axAngular);
@@ -617,13 +619,12 @@ TEST(AxesPage, OnAConnectedControllerOpeningCorrectsWhatTheRulesForbid)
     QMessageBox *shown = a->findChild<QMessageBox *>(QStringLiteral("tangentialWarning"));
     ASSERT_NE(shown, nullptr);
     EXPECT_TRUE(shown->grab().save(testutil::artefactPath(QStringLiteral("axes-page-tangential-warning.png"))));
-    // A second opening finds nothing more to correct.
+    // A second opening finds nothing more to correct and sends nothing.
     r.settleDevice();
     enableSent.clear();
     typeSent.clear();
     AxesConfWidget again(nullptr, e);
-    for (const QList<QVariant> &sent : enableSent)
-        EXPECT_FALSE(sent[1].toBool()) << sent[0].toInt();
+    EXPECT_EQ(enableSent.count(), 0);
     EXPECT_EQ(typeSent.count(), 0);
     EXPECT_TRUE(again.axisPages().at(3)->findChildren<QMessageBox *>(QStringLiteral("tangentialWarning")).isEmpty());
     r.settleDevice();
