@@ -1,5 +1,6 @@
 #include "editors/pyactioneditdialog.h"
 
+#include "base/ui/languagechange.h"
 #include "config/datapaths.h"
 #include "config/textexception.h"
 #include "editors/editoricons.h"
@@ -34,11 +35,18 @@ QFrame *formLine(const QString &name)
     return line;
 }
 
-QLabel *formLabel(const QString &name, const QString &text)
+QLabel *formLabel(const QString &name)
 {
-    auto *label = new QLabel(text);
+    auto *label = new QLabel;
     label->setObjectName(name);
     return label;
+}
+
+// Rewrites the entries the combo box holds, in their order; its choice and its count stay.
+void setItemTexts(QComboBox *combo, const QStringList &texts)
+{
+    for (int i = 0; i < combo->count() && i < texts.size(); ++i)
+        combo->setItemText(i, texts.at(i));
 }
 
 } // namespace
@@ -108,59 +116,54 @@ void PyActionEditDialog::buildUi()
 {
     setObjectName(QStringLiteral("PyActionEditDialog"));
     resize(333, 390);
-    setWindowTitle(tr("Action Edit"));
     setModal(true);
     auto *form = new QFormLayout(this);
     form->setObjectName(QStringLiteral("formLayout"));
     form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     form->setFormAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    const QStringList changes = {tr("Change"), tr("Up"), tr("Down"), tr("Reach up level"), tr("Reach down level")};
     m_leName = new QLineEdit;
     m_leName->setObjectName(QStringLiteral("leName"));
-    form->addRow(formLabel(QStringLiteral("label_8"), tr("Name")), m_leName);
+    form->addRow(formLabel(QStringLiteral("label_8")), m_leName);
     m_cbActions = new QComboBox;
     m_cbActions->setObjectName(QStringLiteral("cbActions"));
-    m_cbActions->addItems({tr("None"), tr("Start trajectory"), tr("Stop trajectory"), tr("Trajectory Finished"),
-                           tr("Trajectory Pause ON"), tr("Trajectory Pause OFF"), tr("Timer"), tr("IO Change"),
-                           tr("Spindle RPM Alarm"), tr("Zerbin connected"), tr("Param Change"), tr("THC Torch Lost"),
-                           tr("Control enabled"), tr("Control disabled")});
-    form->addRow(formLabel(QStringLiteral("label"), tr("Action")), m_cbActions);
+    m_cbActions->addItems(actionNames());
+    form->addRow(formLabel(QStringLiteral("label")), m_cbActions);
     form->addRow(formLine(QStringLiteral("line_3")));
     m_widgetIO = new IOPinCfgWidget;
     m_widgetIO->setObjectName(QStringLiteral("widgetIO"));
-    form->addRow(formLabel(QStringLiteral("label_2"), tr("IO")), m_widgetIO);
+    form->addRow(formLabel(QStringLiteral("label_2")), m_widgetIO);
     m_cbIOChange = new QComboBox;
     m_cbIOChange->setObjectName(QStringLiteral("cbIOChange"));
-    m_cbIOChange->addItems(changes);
-    form->addRow(formLabel(QStringLiteral("label_3"), tr("IO Change")), m_cbIOChange);
+    m_cbIOChange->addItems(levelChangeNames());
+    form->addRow(formLabel(QStringLiteral("label_3")), m_cbIOChange);
     m_sbIOLevel = new QDoubleSpinBox;
     m_sbIOLevel->setObjectName(QStringLiteral("sbIOLevel"));
     m_sbIOLevel->setDecimals(2);
     m_sbIOLevel->setRange(0, 10);
     m_sbIOLevel->setSuffix(QStringLiteral(" V"));
-    form->addRow(formLabel(QStringLiteral("label_4"), tr("IO Level")), m_sbIOLevel);
+    form->addRow(formLabel(QStringLiteral("label_4")), m_sbIOLevel);
     form->addRow(formLine(QStringLiteral("line_4")));
     m_sbTime = new QDoubleSpinBox;
     m_sbTime->setObjectName(QStringLiteral("sbTime"));
     m_sbTime->setDecimals(3);
     m_sbTime->setRange(0, 3.2e7);
     m_sbTime->setSuffix(QStringLiteral(" sec"));
-    form->addRow(formLabel(QStringLiteral("label_5"), tr("Time Period")), m_sbTime);
+    form->addRow(formLabel(QStringLiteral("label_5")), m_sbTime);
     form->addRow(formLine(QStringLiteral("line_5")));
     m_sbParamNumber = new QSpinBox;
     m_sbParamNumber->setObjectName(QStringLiteral("sbParamNumber"));
     m_sbParamNumber->setRange(0, 1000000);
-    form->addRow(formLabel(QStringLiteral("label_10"), tr("Param number")), m_sbParamNumber);
+    form->addRow(formLabel(QStringLiteral("label_10")), m_sbParamNumber);
     m_cbParamChange = new QComboBox;
     m_cbParamChange->setObjectName(QStringLiteral("cbParamChange"));
-    m_cbParamChange->addItems(changes);
-    form->addRow(formLabel(QStringLiteral("label_6"), tr("Param Change")), m_cbParamChange);
+    m_cbParamChange->addItems(levelChangeNames());
+    form->addRow(formLabel(QStringLiteral("label_6")), m_cbParamChange);
     m_sbParamLevel = new QDoubleSpinBox;
     m_sbParamLevel->setObjectName(QStringLiteral("sbParamLevel"));
     m_sbParamLevel->setDecimals(2);
     m_sbParamLevel->setRange(-9999999, 9999999);
-    form->addRow(formLabel(QStringLiteral("label_11"), tr("Param Level")), m_sbParamLevel);
+    form->addRow(formLabel(QStringLiteral("label_11")), m_sbParamLevel);
     form->addRow(formLine(QStringLiteral("line")));
     auto *scriptRow = new QHBoxLayout;
     scriptRow->setObjectName(QStringLiteral("horizontalLayout_4"));
@@ -169,15 +172,14 @@ void PyActionEditDialog::buildUi()
     initEditorIcons();
     auto *editScript = new QPushButton;
     editScript->setObjectName(QStringLiteral("btnEditScript"));
-    editScript->setToolTip(tr("Edit Script"));
     editScript->setIcon(QIcon(QStringLiteral(
             ":/gfx/HugeBlackIcons/PNG/16/146139 - agree agreement business change check contract con.png")));
     scriptRow->addWidget(m_cbScriptName, 1);
     scriptRow->addWidget(editScript);
-    form->addRow(formLabel(QStringLiteral("label_7"), tr("Script name")), scriptRow);
+    form->addRow(formLabel(QStringLiteral("label_7")), scriptRow);
     m_stoppedByBtn = new QCheckBox;
     m_stoppedByBtn->setObjectName(QStringLiteral("stoppedByBtn"));
-    form->addRow(formLabel(QStringLiteral("label_9"), tr("Stopped by \"stop button\"")), m_stoppedByBtn);
+    form->addRow(formLabel(QStringLiteral("label_9")), m_stoppedByBtn);
     form->addRow(formLine(QStringLiteral("line_2")));
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     buttons->setObjectName(QStringLiteral("buttonBox"));
@@ -186,6 +188,61 @@ void PyActionEditDialog::buildUi()
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(editScript, &QPushButton::clicked, this, &PyActionEditDialog::editScript_SLOT);
+    retranslate();
+    // In place: the dialog holds the operator's unconfirmed edit of the action.
+    languagechange::follow(this, [this] { retranslate(); });
+}
+
+QStringList PyActionEditDialog::actionNames()
+{
+    return {tr("None"),
+            tr("Start trajectory"),
+            tr("Stop trajectory"),
+            tr("Trajectory Finished"),
+            tr("Trajectory Pause ON"),
+            tr("Trajectory Pause OFF"),
+            tr("Timer"),
+            tr("IO Change"),
+            tr("Spindle RPM Alarm"),
+            tr("Zerbin connected"),
+            tr("Param Change"),
+            tr("THC Torch Lost"),
+            tr("Control enabled"),
+            tr("Control disabled")};
+}
+
+QStringList PyActionEditDialog::levelChangeNames()
+{
+    return {tr("Change"), tr("Up"), tr("Down"), tr("Reach up level"), tr("Reach down level")};
+}
+
+QStringList PyActionEditDialog::pinChangeNames()
+{
+    return {tr("Change"), tr("Up"), tr("Down"), tr("Reach up"), tr("Reach down")};
+}
+
+void PyActionEditDialog::retranslate()
+{
+    setWindowTitle(tr("Action Edit"));
+    const std::pair<const char *, QString> labels[] = {
+            {"label_8", tr("Name")},
+            {"label", tr("Action")},
+            {"label_2", tr("IO")},
+            {"label_3", tr("IO Change")},
+            {"label_4", tr("IO Level")},
+            {"label_5", tr("Time Period")},
+            {"label_10", tr("Param number")},
+            {"label_6", tr("Param Change")},
+            {"label_11", tr("Param Level")},
+            {"label_7", tr("Script name")},
+            {"label_9", tr("Stopped by \"stop button\"")},
+    };
+    for (const auto &label : labels)
+        findChild<QLabel *>(QLatin1String(label.first))->setText(label.second);
+    findChild<QPushButton *>(QStringLiteral("btnEditScript"))->setToolTip(tr("Edit Script"));
+    setItemTexts(m_cbActions, actionNames());
+    setItemTexts(m_cbIOChange, m_ioChangesOfPin ? pinChangeNames() : levelChangeNames());
+    setItemTexts(m_cbParamChange, levelChangeNames());
 }
 
 void PyActionEditDialog::setGroups(bool io, bool timer, bool param)
@@ -275,7 +332,7 @@ void PyActionEditDialog::pinDescChanged_SLOT(const IOPinDescriptor &pin)
         m_copy->setIoPinDescriptor(pin);
     const int wanted = m_cbIOChange->currentIndex();
     m_cbIOChange->clear();
-    QStringList entries = {tr("Change"), tr("Up"), tr("Down")};
+    QStringList entries = pinChangeNames().mid(0, 3);
     const double big = std::numeric_limits<double>::max();
     const auto level = [this](const QString &suffix, double low, double high, int decimals) {
         m_sbIOLevel->setSuffix(suffix);
@@ -304,8 +361,9 @@ void PyActionEditDialog::pinDescChanged_SLOT(const IOPinDescriptor &pin)
         break;
     }
     if (pin.port.portType != DigitalPort && int(pin.port.portType) >= 1 && int(pin.port.portType) <= 5)
-        entries << tr("Reach up") << tr("Reach down");
+        entries = pinChangeNames();
     m_cbIOChange->addItems(entries);
+    m_ioChangesOfPin = true;
     m_cbIOChange->setCurrentIndex(wanted >= 0 && wanted < entries.size() ? wanted : 0);
     // The level field is disabled whenever the trigger kind does not watch a pin.
     if (m_copy->getActionType() != PYTHON_ACTION_TYPE::IO_CHANGE)

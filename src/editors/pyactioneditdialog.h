@@ -50,6 +50,13 @@ public Q_SLOTS:
 
 private:
     void buildUi();
+    // The window's texts in the language in force; the fields and choices stay as they are.
+    void retranslate();
+    static QStringList actionNames();
+    // The kinds of change of a parameter, and of an IO pin before a pin is chosen.
+    static QStringList levelChangeNames();
+    // The kinds of change of a chosen pin: the first three only for a digital one.
+    static QStringList pinChangeNames();
     void fillScripts(const QString &wanted);
     void setGroups(bool io, bool timer, bool param);
 
@@ -57,6 +64,8 @@ private:
     QPointer<PythonActions> m_list;
     QSharedPointer<IPythonAction> m_action;
     QSharedPointer<IPythonAction> m_copy;
+    // The IO change entries are a pin's (pinChangeNames) since a pin was set.
+    bool m_ioChangesOfPin = false;
     bool m_onAtOpening = false;
     QPointer<QWidget> m_scriptEditor;
 

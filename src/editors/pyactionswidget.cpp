@@ -1,5 +1,6 @@
 #include "editors/pyactionswidget.h"
 
+#include "base/ui/languagechange.h"
 #include "editors/editoricons.h"
 #include "editors/pyactioneditdialog.h"
 #include "engine/engine.h"
@@ -254,6 +255,9 @@ void PyActionsWidget::editButtonClicked_SLOT()
     m_editDialog = dialog;
     dialog->setModal(false);
     dialog->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    // The page goes with a rebuild of the settings window, and the dialog with the page: the
+    // rebuild waits for the dialog, which follows a change of language in place.
+    languagechange::openedBy(dialog, this);
     dialog->show();
     connect(dialog, &QDialog::finished, this, [this, dialog](int) {
         if (PythonActions *current = actions()) {

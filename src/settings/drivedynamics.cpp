@@ -2,6 +2,7 @@
 #include "settings/settingslog.h"
 
 #include "base/mathconstants.h"
+#include "base/ui/languagechange.h"
 #include "device/devicedelegat.h"
 #include "diagnostics/ui/chartview.h"
 #include "engine/engine.h"
@@ -122,19 +123,14 @@ MotorTuning::MotorTuning(const MotionKitDescriptor &kit, QWidget *parent, Engine
 {
     setAttribute(Qt::WA_DeleteOnClose);
     buildForm();
-    setWindowTitle(tr("MotionKit ") + QString::number(kit.mkNr) + tr(" of module: ")
-                   + titleKindName(kit.module.moduleType));
 
     DeviceDelegat *d = device();
-    const bool deg = angular();
+    m_degrees = angular();
     const bool mm = d->getNativeUnits() == UNITS_MM;
-    const QString unit = deg ? QStringLiteral("deg") : mm ? QStringLiteral("mm") : QStringLiteral("inch");
-    findChild<QLabel *>(QStringLiteral("lbScaleUnits"))->setText(tr("Steps/") + unit);
-    findChild<QLabel *>(QStringLiteral("lbVelocityUnits"))->setText(unit + QStringLiteral("/s"));
-    findChild<QLabel *>(QStringLiteral("lbAccelerationUnits"))->setText(superscript(unit + QStringLiteral("/s"), 2));
-    findChild<QLabel *>(QStringLiteral("lbJerkUnits"))->setText(superscript(unit + QStringLiteral("/s"), 3));
-    if (!deg)
-        findChild<QLabel *>(QStringLiteral("lbUnitsPerMinUnits"))->setText(unit + QStringLiteral("/min"));
+    m_unit = m_degrees ? QStringLiteral("deg") : mm ? QStringLiteral("mm") : QStringLiteral("inch");
+    findChild<QLabel *>(QStringLiteral("lbVelocityUnits"))->setText(m_unit + QStringLiteral("/s"));
+    findChild<QLabel *>(QStringLiteral("lbAccelerationUnits"))->setText(superscript(m_unit + QStringLiteral("/s"), 2));
+    findChild<QLabel *>(QStringLiteral("lbJerkUnits"))->setText(superscript(m_unit + QStringLiteral("/s"), 3));
 
     connect(findChild<QPushButton *>(QStringLiteral("applyB")), &QPushButton::clicked, this,
             &MotorTuning::applyClicked_SLOT);
@@ -167,11 +163,10 @@ MotorTuning::MotorTuning(const MotionKitDescriptor &kit, QWidget *parent, Engine
             },
             [this] { motionKitMaxJerkChanged_SLOT(m_kit, device()->getMotionKitJerkLimit(m_kit)); });
     connect(m_engine, &Engine::stateChanged_SIG, this, &MotorTuning::engineStateChanged);
-    // The notice above is the look; each edit is checked against the engine's state when it comes.
-    for (QWidget *part : {m_content, findChild<QWidget *>(QStringLiteral("applyB"))})
-        editgate::guard(part, m_engine, editgate::estopOnly, tr("Device is not in estop state."));
-
     createProfileChart();
+    retranslate();
+    // In place: the fields keep what the operator typed and has not sent yet.
+    languagechange::follow(this, [this] { retranslate(); });
     reshowAll();
     fitEditWidths();
     engineStateChanged(m_engine->getState());
@@ -209,20 +204,19 @@ void MotorTuning::buildForm()
     frame->setObjectName(QStringLiteral("frame"));
     auto *params = new QVBoxLayout(frame);
     params->setObjectName(QStringLiteral("loutConfigParams"));
-    auto *dynamics = new QGroupBox(tr("Dynamics Configuration"), frame);
+    auto *dynamics = new QGroupBox(frame);
     dynamics->setObjectName(QStringLiteral("gbDynamics"));
     auto *form = new QFormLayout(dynamics);
     form->setContentsMargins(12, 12, 12, 12);
     form->setLabelAlignment(Qt::AlignCenter);
-    const auto row = [dynamics, form](const char *label, const QString &text, const char *edit, const char *unit,
-                                      const QString &unitText) {
-        auto *l = new QLabel(text, dynamics);
+    const auto row = [dynamics, form](const char *label, const char *edit, const char *unit) {
+        auto *l = new QLabel(dynamics);
         l->setObjectName(QLatin1String(label));
         auto *e = new QLineEdit(dynamics);
         e->setObjectName(QLatin1String(edit));
         e->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         e->setMaxLength(16);
-        auto *u = new QLabel(unitText, dynamics);
+        auto *u = new QLabel(dynamics);
         u->setObjectName(QLatin1String(unit));
         auto *line = new QHBoxLayout;
         line->addWidget(e, 3);
@@ -230,18 +224,13 @@ void MotorTuning::buildForm()
         form->addRow(l, line);
         return e;
     };
-    m_scale = row("lbScale", tr("steps per unit"), "edScale", "lbScaleUnits", tr("steps/unit"));
-    m_velocity = row("lbVelocity", tr("velocity"), "edVelocity", "lbVelocityUnits", tr("unit/s"));
-    m_acceleration = row("lbAcceleration", tr("acceleration"), "edAcceleration", "lbAccelerationUnits",
-                         superscript(tr("unit/s"), 2));
-    m_jerk = row("lbJerk", tr("jerk"), "edJerk", "lbJerkUnits", superscript(tr("unit/s"), 3));
-    m_velocity->setToolTip(tr(
-            "<p>You can type value in units per minute by adding 'm' at the end.</p><p><b>example: </b>type "
-            "<i>1000m</i><span style=\"font-family:'Helvetica';\"> ⏎</span></p><p><span "
-            "style=\"font-family:'Helvetica';\">Value will be automatically recalculated to 16.7 units/s.</span></p>"));
+    m_scale = row("lbScale", "edScale", "lbScaleUnits");
+    m_velocity = row("lbVelocity", "edVelocity", "lbVelocityUnits");
+    m_acceleration = row("lbAcceleration", "edAcceleration", "lbAccelerationUnits");
+    m_jerk = row("lbJerk", "edJerk", "lbJerkUnits");
     params->addWidget(dynamics, 2);
 
-    auto *info = new QGroupBox(tr("Helper Information"), frame);
+    auto *info = new QGroupBox(frame);
     info->setObjectName(QStringLiteral("gbInfo"));
     auto *infoForm = new QFormLayout(info);
     infoForm->setObjectName(QStringLiteral("formLayout_2"));
@@ -256,14 +245,14 @@ void MotorTuning::buildForm()
     m_velPerMin = small("lbVelUnitsPerMin", QStringLiteral("-"));
     auto *r1 = new QHBoxLayout;
     r1->addWidget(m_velPerMin, 3);
-    r1->addWidget(small("lbUnitsPerMinUnits", tr("units/min")), 2);
-    infoForm->addRow(small("lbDescVelUnitsPerMin", tr("velocity in units/min")), r1);
+    r1->addWidget(small("lbUnitsPerMinUnits", QString()), 2);
+    infoForm->addRow(small("lbDescVelUnitsPerMin", QString()), r1);
     m_freq = small("lbChFreq", QStringLiteral("-"));
-    m_freqUnits = small("lbUnitsChFreq", tr("Hz"));
+    m_freqUnits = small("lbUnitsChFreq", QStringLiteral("Hz"));
     auto *r2 = new QHBoxLayout;
     r2->addWidget(m_freq, 3);
     r2->addWidget(m_freqUnits, 2);
-    infoForm->addRow(small("lbDescChannelFreq", tr("channel freq")), r2);
+    infoForm->addRow(small("lbDescChannelFreq", QString()), r2);
     params->addWidget(info, 1);
     middle->addWidget(frame);
 
@@ -271,7 +260,7 @@ void MotorTuning::buildForm()
     buttons->setObjectName(QStringLiteral("frBottomButtons"));
     auto *bl = new QHBoxLayout(buttons);
     bl->setObjectName(QStringLiteral("loutButtons"));
-    auto *ok = new QPushButton(tr("Ok"), buttons);
+    auto *ok = new QPushButton(buttons);
     ok->setObjectName(QStringLiteral("applyB"));
     ok->setAutoDefault(false);
     bl->addStretch();
@@ -288,7 +277,6 @@ void MotorTuning::createProfileChart()
     m_chart->legend()->hide();
     m_chart->addSeries(m_velSeries);
     m_chart->addSeries(m_accSeries);
-    m_chart->setTitle(tr("MKit velocity & acceleration profile"));
     m_chart->setAnimationOptions(QChart::SeriesAnimations);
     m_chart->setAnimationDuration(200);
     m_chart->setAnimationEasingCurve(QEasingCurve::InOutSine);
@@ -298,27 +286,26 @@ void MotorTuning::createProfileChart()
     QFont labels = font();
     labels.setPointSize(8);
     const QPen grid(QColor(220, 220, 220));
-    const auto axis = [&](const QString &title, const char *format) {
+    const auto axis = [&](const char *format) {
         auto *a = new QValueAxis;
         a->setLabelsFont(labels);
-        a->setTitleText(title);
         a->setTickCount(10);
         a->setLabelFormat(QLatin1String(format));
         return a;
     };
-    m_timeAxis = axis(tr("Time[s]"), "%.4f");
+    m_timeAxis = axis("%.4f");
     m_timeAxis->setGridLinePen(grid);
     m_chart->addAxis(m_timeAxis, Qt::AlignBottom);
     m_velSeries->attachAxis(m_timeAxis);
     m_accSeries->attachAxis(m_timeAxis);
-    m_velAxis = axis(tr("velocity"), "%i");
+    m_velAxis = axis("%i");
     m_velAxis->setGridLinePen(grid);
     m_chart->addAxis(m_velAxis, Qt::AlignLeft);
     m_velSeries->attachAxis(m_velAxis);
     QPen vp = m_velSeries->pen();
     vp.setWidth(2);
     m_velSeries->setPen(vp);
-    m_accAxis = axis(tr("acceleration"), "%i");
+    m_accAxis = axis("%i");
     m_accAxis->setGridLineVisible(true);
     m_accAxis->setGridLineColor(QColor(245, 245, 245));
     m_chart->addAxis(m_accAxis, Qt::AlignRight);
@@ -336,6 +323,39 @@ void MotorTuning::createProfileChart()
     auto *middle = static_cast<QHBoxLayout *>(m_content->layout());
     middle->insertWidget(0, m_view, 2);
     middle->setStretch(1, 1);
+}
+
+void MotorTuning::retranslate()
+{
+    setWindowTitle(tr("MotionKit ") + QString::number(m_kit.mkNr) + tr(" of module: ")
+                   + titleKindName(m_kit.module.moduleType));
+    const auto label = [this](const char *name, const QString &text) {
+        findChild<QLabel *>(QLatin1String(name))->setText(text);
+    };
+    findChild<QGroupBox *>(QStringLiteral("gbDynamics"))->setTitle(tr("Dynamics Configuration"));
+    label("lbScale", tr("steps per unit"));
+    label("lbVelocity", tr("velocity"));
+    label("lbAcceleration", tr("acceleration"));
+    label("lbJerk", tr("jerk"));
+    label("lbScaleUnits", tr("Steps/") + m_unit);
+    m_velocity->setToolTip(tr(
+            "<p>You can type value in units per minute by adding 'm' at the end.</p><p><b>example: </b>type "
+            "<i>1000m</i><span style=\"font-family:'Helvetica';\"> ⏎</span></p><p><span "
+            "style=\"font-family:'Helvetica';\">Value will be automatically recalculated to 16.7 units/s.</span></p>"));
+    findChild<QGroupBox *>(QStringLiteral("gbInfo"))->setTitle(tr("Helper Information"));
+    // An angular kit's velocity per minute keeps the general words; a linear one's names its unit.
+    label("lbUnitsPerMinUnits", m_degrees ? tr("units/min") : m_unit + QStringLiteral("/min"));
+    label("lbDescVelUnitsPerMin", tr("velocity in units/min"));
+    label("lbDescChannelFreq", tr("channel freq"));
+    findChild<QPushButton *>(QStringLiteral("applyB"))->setText(tr("Ok"));
+    m_chart->setTitle(tr("MKit velocity & acceleration profile"));
+    m_timeAxis->setTitleText(tr("Time[s]"));
+    m_velAxis->setTitleText(tr("velocity"));
+    m_accAxis->setTitleText(tr("acceleration"));
+    // The notice above is the look; each edit is checked against the engine's state when it comes
+    // (a second guard of a part replaces its warning).
+    for (QWidget *part : {m_content, findChild<QWidget *>(QStringLiteral("applyB"))})
+        editgate::guard(part, m_engine, editgate::estopOnly, tr("Device is not in estop state."));
 }
 
 void MotorTuning::fitEditWidths()

@@ -68,6 +68,8 @@ private:
     bool angular() const;
     void buildForm();
     void createProfileChart();
+    // The window's texts in the language in force; the fields keep what they hold.
+    void retranslate();
     void updateProfileChart();
     void updateChannelFrequency();
     void fitEditWidths();
@@ -77,6 +79,9 @@ private:
 
     const MotionKitDescriptor m_kit;
     Engine *m_engine;
+    // The kit's unit as the window opened with it, and whether it was angular then.
+    QString m_unit;
+    bool m_degrees = false;
     QWidget *m_content = nullptr;
     QLineEdit *m_scale = nullptr;
     QLineEdit *m_velocity = nullptr;

@@ -1,5 +1,6 @@
 #include "settings/iopinselector.h"
 
+#include "base/ui/languagechange.h"
 #include "device/devicedelegat.h"
 #include "device/ui/iosignalcfgwidget.h"
 #include "diagnostics/ui/digitalioledwidget.h"
@@ -32,6 +33,17 @@ IOPinCfgWidget::IOPinCfgWidget(QWidget *parent)
             &IOPinCfgWidget::cbPortCurrentIndexChanged_SLOT);
     connect(m_pin, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &IOPinCfgWidget::cbPinCurrentIndexChanged_SLOT);
+    // The entries are rewritten where they stand: the chosen port and pin stay chosen.
+    languagechange::follow(this, [this] {
+        if (m_port->count() > 0)
+            m_port->setItemText(0, tr("Disabled"));
+        const int position = m_port->currentIndex();
+        if (!m_ports.contains(position))
+            return;
+        const QStringList pins = ioPinEntryTexts(m_ports.value(position), m_pin->count());
+        for (int i = 0; i < pins.size(); ++i)
+            m_pin->setItemText(i, pins.at(i));
+    });
 }
 
 void IOPinCfgWidget::loadPorts(DeviceDelegat *device)

@@ -40,6 +40,14 @@ private:
     std::function<void()> m_texts;
 };
 
+// The mark of a window opened by a part of another without being its child (openedBy).
+class Opener : public QObject
+{
+public:
+    Opener(QWidget *window, QWidget *by) : QObject(window), opener(by) { }
+    QPointer<QWidget> opener;
+};
+
 // A field holding text the operator typed and has not confirmed: changed since it was last shown
 // and editable (the line edits inside combo and spin boxes are theirs, not fields of their own).
 bool unconfirmed(const QLineEdit *edit)
@@ -63,6 +71,12 @@ void follow(QWidget *owner, std::function<void()> texts)
 {
     if (owner)
         new TextsFollower(owner, std::move(texts));
+}
+
+void openedBy(QWidget *window, QWidget *opener)
+{
+    if (window && opener)
+        new Opener(window, opener);
 }
 
 QString pathBelow(const QWidget *root, const QObject *o)
@@ -126,6 +140,16 @@ QString ContentsRebuild::waitReason() const
     for (const QWidget *w : m_window->findChildren<QWidget *>()) {
         if (w->isWindow() && w->isVisible())
             return QStringLiteral("a window of its own is open: ") + QString::fromLatin1(w->metaObject()->className());
+    }
+    for (const QWidget *w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible())
+            continue;
+        for (const QObject *child : w->children()) {
+            const auto *mark = dynamic_cast<const Opener *>(child);
+            if (mark && mark->opener && (mark->opener == m_window || m_window->isAncestorOf(mark->opener)))
+                return QStringLiteral("a window of its own is open: ")
+                       + QString::fromLatin1(w->metaObject()->className());
+        }
     }
     return QString();
 }

@@ -26,6 +26,12 @@ namespace languagechange {
 // while owner lives; not now.
 void follow(QWidget *owner, std::function<void()> texts);
 
+// Marks `window`, opened by `opener` without it as Qt parent (a dialog that must neither be
+// disabled with the part that opened it nor stay inside it), as a window of the opener's own for
+// a ContentsRebuild of the window holding the opener: its rebuild waits while `window` is open,
+// as for a dialog with the opener as parent.
+void openedBy(QWidget *window, QWidget *opener);
+
 // Makes a window's contents again at each change of language, as the window stands: the same
 // place and size, the same current tab of each tab widget, the same scroll of each scrolled area
 // and the focus on the same field. Nothing of what goes is sent: the field that holds the focus
@@ -36,7 +42,8 @@ void follow(QWidget *owner, std::function<void()> texts);
 // `notCarried`, in the words the window gave it before (`describe`), to be said not taken.
 //
 // A rebuild never runs inside an event loop nested in the window's work: while a modal dialog, a
-// popup or a window of its own (a dialog with the window or one of its parts as parent) is open,
+// popup or a window of its own (a dialog with the window or one of its parts as parent, or one
+// marked `openedBy` one of them) is open,
 // or an event loop runs deeper than the one the window's events come from, the code that opened
 // it may be waiting further down the stack, in a part the rebuild would delete. The rebuild then
 // waits until these have ended, and runs once for any number of changes meanwhile.

@@ -1,7 +1,7 @@
 // A window that makes its contents again at a change of language (base/ui/languagechange.h): it
 // stands as it stood (tab, scroll, focus, a typed edit) and sends nothing as the old contents go,
 // and the rebuild waits while work of the window waits in a nested event loop, a question or a
-// window of its own, whose parts it would delete.
+// window of its own (its child or one a part opened), whose parts it would delete.
 #include "base/ui/languagechange.h"
 
 #include <QApplication>
@@ -178,6 +178,16 @@ TEST(ContentsRebuild, WaitsUntilTheWindowsWorkInANestedLoopHasEnded)
              [](QWidget *page, std::function<void()> &end) {
                  auto *dialog = new QDialog(page);
                  dialog->setAttribute(Qt::WA_DeleteOnClose);
+                 end = [dialog] {
+                     dialog->close();
+                 };
+                 dialog->show();
+             }},
+            {"a window a part opened without being its parent",
+             [](QWidget *page, std::function<void()> &end) {
+                 auto *dialog = new QDialog;
+                 dialog->setAttribute(Qt::WA_DeleteOnClose);
+                 languagechange::openedBy(dialog, page);
                  end = [dialog] {
                      dialog->close();
                  };

@@ -14,6 +14,7 @@
 #include "diagnostics/objectsdebugger.h"
 #include "diagnostics/ui/scopesourcewidgets.h"
 #include "editors/gcodeeditwindow.h"
+#include "editors/pyactioneditdialog.h"
 #include "engine/acterror.h"
 #include "keys/keycontrolpages.h"
 #include "keys/keyfunction.h"
@@ -29,8 +30,10 @@
 #include "screen/mainwindowdelegate.h"
 #include "screen/screenmanager.h"
 #include "screeneditor/editguiwidgetbase.h"
+#include "scripting/pythonactions.h"
 #include "settings/axespage.h"
 #include "settings/configwindow.h"
+#include "settings/motionkitpage.h"
 #include "settings/workoffsets.h"
 #include "support/programwindows.h"
 #include "support/shippeddata.h"
@@ -47,6 +50,7 @@
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -105,6 +109,8 @@ GermanFile readGermanFile()
     }
     file.english.subtract(translations);
     file.german.subtract(sources);
+    // The German of "Ok" is the English of Qt's own standard button (a dialog button box's OK).
+    file.german.remove(QStringLiteral("OK"));
     return file;
 }
 
@@ -910,6 +916,15 @@ struct GermanProgram
     std::unique_ptr<MainWindow> main;
 };
 
+int tabTitled(const QTabWidget *tabs, const QString &title)
+{
+    for (int i = 0; i < tabs->count(); ++i) {
+        if (tabs->tabText(i) == title)
+            return i;
+    }
+    return -1;
+}
+
 // The texts of the other language each window shows, "none" when none does.
 QString otherLanguageIn(const QList<QPointer<QWidget>> &windows, const QSet<QString> &other)
 {
@@ -1002,26 +1017,146 @@ TEST(OperatorLanguage, EveryWindowOpenAtAChangeFollowsIt)
                 << name << " not open: " << qPrintable(classes(open).join(' '));
     }
 
-    // The tuning windows: a kit's open through one pair of changes, an axis's through the next.
-    for (QAction *tuning : {kitEntries.first(), axisEntries.first()}) {
-        SCOPED_TRACE(qPrintable(programwindows::entryName(tuning)));
+    // The windows opened one at a time, each open through a pair of changes of its own: a kit's
+    // tuning window and an axis's from the menus, and two from settings pages, which hold what the
+    // operator typed and chose there. The settings window waits for a window of its pages: it
+    // follows once that has closed.
+    ConfigWindow *settings = nullptr;
+    for (const QPointer<QWidget> &w : qAsConst(open)) {
+        if (auto *c = qobject_cast<ConfigWindow *>(w.data()))
+            settings = c;
+    }
+    ASSERT_NE(settings, nullptr);
+    const auto settingsPage = [&](const char *title) -> QWidget * {
+        const int tab = tabTitled(settings->tabWidget(), QString::fromUtf8(title));
+        if (tab < 0)
+            return nullptr;
+        settings->tabWidget()->setCurrentIndex(tab);
+        QCoreApplication::processEvents();
+        return settings->pages().value(tab);
+    };
+    const auto comboTexts = [](QWidget *w) {
+        QStringList texts;
+        for (QComboBox *combo : w->findChildren<QComboBox *>()) {
+            for (int i = 0; i < combo->count(); ++i)
+                texts << combo->itemText(i);
+        }
+        return texts;
+    };
+    struct Round
+    {
+        QString name;
+        // Opens the window; returns the settings page it opened from, null for none.
+        std::function<QWidget *()> open;
+        // Gives the window opened what the operator types and chooses; empty for one that
+        // holds nothing of the operator's.
+        std::function<void(QWidget *)> edit;
+        // What of it the window lost, and its choices shown in the other language: empty when none.
+        std::function<QString(QWidget *, const QSet<QString> &other)> lost;
+    };
+    std::vector<Round> rounds;
+    for (QAction *tuning : {kitEntries.first(), axisEntries.first()})
+        rounds.push_back({programwindows::entryName(tuning),
+                          [tuning]() -> QWidget * {
+                              tuning->trigger();
+                              return nullptr;
+                          },
+                          {},
+                          {}});
+    // The settings window makes its pages again at each change: each is looked up as it opens.
+    rounds.push_back({QStringLiteral("Python action editor"),
+                      [&]() -> QWidget * {
+                          QWidget *actionsPage = settingsPage("Python-Aktionen");
+                          if (!actionsPage)
+                              return nullptr;
+                          auto *view = actionsPage->findChild<QListView *>(QStringLiteral("actionsView"));
+                          if (view->model()->rowCount() == 0) {
+                              actionsPage->findChild<QPushButton *>(QStringLiteral("addButton"))->click();
+                              testutil::waitUntil([&] { return view->model()->rowCount() > 0; }, 30000);
+                          }
+                          view->setCurrentIndex(view->model()->index(0, 0));
+                          QCoreApplication::processEvents();
+                          actionsPage->findChild<QPushButton *>(QStringLiteral("editButton"))->click();
+                          return actionsPage;
+                      },
+                      [](QWidget *w) {
+                          auto *name = w->findChild<QLineEdit *>(QStringLiteral("leName"));
+                          name->selectAll();
+                          QTest::keyClicks(name, QStringLiteral("kept"));
+                          w->findChild<QComboBox *>(QStringLiteral("cbActions"))->setCurrentIndex(10);
+                          w->findChild<QComboBox *>(QStringLiteral("cbParamChange"))->setCurrentIndex(3);
+                      },
+                      [&](QWidget *w, const QSet<QString> &other) {
+                          QStringList lost;
+                          auto *dialog = qobject_cast<PyActionEditDialog *>(w);
+                          if (w->findChild<QLineEdit *>(QStringLiteral("leName"))->text() != QLatin1String("kept"))
+                              lost << QStringLiteral("the typed name");
+                          auto *kinds = w->findChild<QComboBox *>(QStringLiteral("cbActions"));
+                          if (kinds->count() != 14 || kinds->currentIndex() != 10)
+                              lost << QStringLiteral("the chosen kind");
+                          if (w->findChild<QComboBox *>(QStringLiteral("cbParamChange"))->currentIndex() != 3)
+                              lost << QStringLiteral("the chosen change");
+                          if (!dialog || dialog->workingCopy()->getName() != QLatin1String("kept")
+                              || dialog->workingCopy()->getActionType() != PYTHON_ACTION_TYPE::PARAM_CHANGE
+                              || int(dialog->workingCopy()->getParamChange()) != 3)
+                              lost << QStringLiteral("the working copy");
+                          lost << foundIn(comboTexts(w), other);
+                          return lost.join(QLatin1Char('|'));
+                      }});
+    rounds.push_back({QStringLiteral("motor tuning"),
+                      [&]() -> QWidget * {
+                          settingsPage("Module");
+                          const QList<MkConfWidget *> kits = settings->findChildren<MkConfWidget *>();
+                          if (kits.isEmpty())
+                              return nullptr;
+                          kits.first()->findChild<QPushButton *>(QStringLiteral("motortuningB"))->click();
+                          return kits.first();
+                      },
+                      [](QWidget *w) {
+                          auto *velocity = w->findChild<QLineEdit *>(QStringLiteral("edVelocity"));
+                          velocity->selectAll();
+                          QTest::keyClicks(velocity, QStringLiteral("123"));
+                      },
+                      [](QWidget *w, const QSet<QString> &) {
+                          auto *velocity = w->findChild<QLineEdit *>(QStringLiteral("edVelocity"));
+                          return velocity->text() == QLatin1String("123") && velocity->isModified()
+                                         ? QString()
+                                         : QStringLiteral("the typed velocity: ") + velocity->text();
+                      }});
+    for (const Round &round : rounds) {
+        SCOPED_TRACE(qPrintable(round.name));
         QList<QPointer<QWidget>> shown = open;
         const QList<QWidget *> before = programwindows::openWindows(&main);
-        tuning->trigger();
+        const QPointer<QWidget> settingsPageOf = round.open();
+        QTest::qWait(100);
         for (QWidget *w : programwindows::openWindows(&main)) {
             if (!before.contains(w))
                 shown << w;
         }
         ASSERT_EQ(shown.size(), open.size() + 1);
-        for (const auto &round : {std::make_pair("en", &file.german), std::make_pair("de", &file.english)}) {
-            SCOPED_TRACE(round.first);
-            ASSERT_TRUE(p.choose(round.first));
+        const QPointer<QWidget> window = shown.last();
+        if (round.edit)
+            round.edit(window);
+        const bool ofSettings = !settingsPageOf.isNull();
+        QList<QPointer<QWidget>> following = shown;
+        if (ofSettings)
+            following.removeAll(QPointer<QWidget>(settings));
+        for (const auto &change : {std::make_pair("en", &file.german), std::make_pair("de", &file.english)}) {
+            SCOPED_TRACE(change.first);
+            ASSERT_TRUE(p.choose(change.first));
             EXPECT_TRUE(testutil::waitUntil(
-                    [&] { return otherLanguageIn(shown, *round.second) == QLatin1String("none"); }, 30000))
-                    << qPrintable(otherLanguageIn(shown, *round.second));
+                    [&] { return otherLanguageIn(following, *change.second) == QLatin1String("none"); }, 30000))
+                    << qPrintable(otherLanguageIn(following, *change.second));
             for (const QPointer<QWidget> &w : qAsConst(shown))
                 ASSERT_TRUE(w && w->isVisible());
-            if (tuning == kitEntries.first() && QLatin1String(round.first) == QLatin1String("en")) {
+            if (round.lost) {
+                EXPECT_EQ(round.lost(window, *change.second), QString());
+            }
+            if (ofSettings) {
+                EXPECT_FALSE(settingsPageOf.isNull()) << "the page of the open window made again";
+            }
+            if (round.name == programwindows::entryName(kitEntries.first())
+                && QLatin1String(change.first) == QLatin1String("en")) {
                 for (const QPointer<QWidget> &w : qAsConst(shown)) {
                     const QLatin1String name(w->metaObject()->className());
                     if (name == QLatin1String("ConfigWindow") || name == QLatin1String("DiagnosticWindow")) {
@@ -1031,8 +1166,13 @@ TEST(OperatorLanguage, EveryWindowOpenAtAChangeFollowsIt)
                 }
             }
         }
-        shown.last()->close();
+        window->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // The settings window, waiting while the window of its page was open, is made again now.
+        if (ofSettings) {
+            EXPECT_TRUE(testutil::waitUntil([&] { return settingsPageOf.isNull(); }, 30000));
+            EXPECT_EQ(otherLanguageIn({settings}, file.english), QStringLiteral("none"));
+        }
     }
 }
 
@@ -1047,15 +1187,6 @@ ConfigWindow *openSettings(MainWindow &main)
     entry->trigger();
     ConfigWindow *w = main.findChild<ConfigWindow *>();
     return w && testutil::waitUntil([&] { return w->isVisible(); }, 30000) ? w : nullptr;
-}
-
-int tabTitled(const QTabWidget *tabs, const QString &title)
-{
-    for (int i = 0; i < tabs->count(); ++i) {
-        if (tabs->tabText(i) == title)
-            return i;
-    }
-    return -1;
 }
 
 QString profileText()
