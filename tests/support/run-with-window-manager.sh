@@ -15,19 +15,43 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display and writes its number.
-Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-for _ in $(seq 300); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
+# Xvfb picks a free display and writes its number. Where suites run side by side in network
+# namespaces of their own (under-load.sh, parallel CI checks), each namespace has its own abstract
+# X sockets but all share /tmp's lock files: Xvfb may write a number whose lock another
+# namespace's server holds, and then end. A server that has ended or does not answer is started
+# again.
+start_xvfb() {
+  : >"$work/display"
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb=$!
+  for _ in $(seq 300); do
+    [ -s "$work/display" ] && break
+    kill -0 "$xvfb" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  [ -s "$work/display" ] || return 1
+  export DISPLAY=":$(head -n1 "$work/display")"
+  for _ in $(seq 100); do
+    kill -0 "$xvfb" 2>/dev/null || return 1
+    xprop -root >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  return 1
+}
+started=0
+for _ in $(seq 10); do
+  if start_xvfb; then
+    started=1
+    break
+  fi
+  kill "$xvfb" 2>/dev/null
+  wait "$xvfb" 2>/dev/null
 done
-if [ ! -s "$work/display" ]; then
+if [ "$started" != 1 ]; then
   echo "run-with-window-manager: Xvfb did not start" >&2
   cat "$work/xvfb.log" >&2
   exit 1
 fi
-export DISPLAY=":$(head -n1 "$work/display")"
 
 # The window manager keeps its log and caches under the display's own folder, not in the user's
 # home (which a suite run leaves as it found it).
