@@ -15,14 +15,14 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display and writes its number. Where suites run side by side in network
-# namespaces of their own (under-load.sh, parallel CI checks), each namespace has its own abstract
-# X sockets but all share /tmp's lock files: Xvfb may write a number whose lock another
-# namespace's server holds, and then end. A server that has ended or does not answer is started
-# again.
+# Xvfb picks a free display and writes its number. It never resets (-noreset): by default the
+# server resets as its last client leaves, and a client that connected during that reset (the
+# window manager after the first look at the root window) was accepted and never answered, so the
+# window manager did not start and a look at the root window waited for good. A server that has
+# ended or does not answer is started again; every look is bounded.
 start_xvfb() {
   : >"$work/display"
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb=$!
   for _ in $(seq 300); do
     [ -s "$work/display" ] && break
@@ -33,7 +33,7 @@ start_xvfb() {
   export DISPLAY=":$(head -n1 "$work/display")"
   for _ in $(seq 100); do
     kill -0 "$xvfb" 2>/dev/null || return 1
-    xprop -root >/dev/null 2>&1 && return 0
+    timeout 10 xprop -root >/dev/null 2>&1 && return 0
     sleep 0.1
   done
   return 1
@@ -62,10 +62,10 @@ HOME="$work/openbox-home" XDG_CACHE_HOME="$work/openbox-home/.cache" XDG_CONFIG_
 wm=$!
 # The window manager announces itself on the root window once it manages windows.
 for _ in $(seq 300); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+  timeout 10 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
   sleep 0.1
 done
-if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; then
+if ! timeout 10 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; then
   echo "run-with-window-manager: openbox did not start" >&2
   cat "$work/openbox.log" >&2
   exit 1
