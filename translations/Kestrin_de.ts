@@ -105,6 +105,41 @@
     </message>
 </context>
 <context>
+    <name>Archiver</name>
+    <message>
+        <source>The file is no profile archive, or it is damaged.</source>
+        <translation>Die Datei ist kein Profilarchiv oder ist beschädigt.</translation>
+    </message>
+    <message>
+        <source>The files of %1 add up to more than %2 MB, more than an archive holds.</source>
+        <translation>Die Dateien von %1 ergeben zusammen mehr als %2 MB, mehr als ein Archiv fasst.</translation>
+    </message>
+    <message>
+        <source>The file %1 could not be read. %2</source>
+        <translation>Die Datei %1 konnte nicht gelesen werden. %2</translation>
+    </message>
+    <message>
+        <source>The folder holds more entries than an archive holds.</source>
+        <translation>Der Ordner enthält mehr Einträge, als ein Archiv fasst.</translation>
+    </message>
+    <message>
+        <source>The archive %1 does not exist.</source>
+        <translation>Das Archiv %1 existiert nicht.</translation>
+    </message>
+    <message>
+        <source>%1 is a folder, not an archive.</source>
+        <translation>%1 ist ein Ordner, kein Archiv.</translation>
+    </message>
+    <message>
+        <source>The archive is damaged: its contents do not match its check sum.</source>
+        <translation>Das Archiv ist beschädigt: sein Inhalt passt nicht zu seiner Prüfsumme.</translation>
+    </message>
+    <message>
+        <source>The archive names an entry &quot;%1&quot; that is no plain name: nothing is written outside the folder it is unpacked into.</source>
+        <translation>Das Archiv nennt einen Eintrag „%1“, der kein einfacher Name ist: außerhalb des Ordners, in den es entpackt wird, wird nichts geschrieben.</translation>
+    </message>
+</context>
+<context>
     <name>AskPasswordDialog</name>
     <message>
         <source>Configuration Password</source>
@@ -460,6 +495,33 @@ bevor Sie das Autotuning starten.</translation>
     </message>
 </context>
 <context>
+    <name>BackupManager</name>
+    <message>
+        <source>No profile is chosen.</source>
+        <translation>Kein Profil ist gewählt.</translation>
+    </message>
+    <message>
+        <source>The backup was not made. %1</source>
+        <translation>Die Sicherung wurde nicht erstellt. %1</translation>
+    </message>
+    <message>
+        <source>The profiles folder %1 cannot be written.</source>
+        <translation>In den Profilordner %1 kann nicht geschrieben werden.</translation>
+    </message>
+    <message>
+        <source>The backup %1 is damaged or no profile archive.</source>
+        <translation>Die Sicherung %1 ist beschädigt oder kein Profilarchiv.</translation>
+    </message>
+    <message>
+        <source>The profile&apos;s folder could not get its name back and is kept as %1.</source>
+        <translation>Der Ordner des Profils konnte seinen Namen nicht zurückerhalten und bleibt als %1 erhalten.</translation>
+    </message>
+    <message>
+        <source>The backup was not restored. %1</source>
+        <translation>Die Sicherung wurde nicht wiederhergestellt. %1</translation>
+    </message>
+</context>
+<context>
     <name>BoundedFile</name>
     <message>
         <source>The file does not exist.</source>
@@ -772,6 +834,13 @@ bevor Sie das Autotuning starten.</translation>
     <message>
         <source>Laser power curve configuration</source>
         <translation>Laserleistungskurve</translation>
+    </message>
+</context>
+<context>
+    <name>DataPaths</name>
+    <message>
+        <source>&quot;%1&quot; is no plain folder or file name.</source>
+        <translation>„%1“ ist kein einfacher Ordner- oder Dateiname.</translation>
     </message>
 </context>
 <context>
@@ -1313,6 +1382,45 @@ Ohne Referenzfahrt auf Nullimpuls können Sie diese Anzeigen ignorieren.
     </message>
 </context>
 <context>
+    <name>FilesManager</name>
+    <message>
+        <source>%1 could not be removed.</source>
+        <translation>%1 konnte nicht entfernt werden.</translation>
+    </message>
+    <message>
+        <source>%1 is not a folder.</source>
+        <translation>%1 ist kein Ordner.</translation>
+    </message>
+    <message>
+        <source>The file %1 could not be copied (a file of its name in the way, no permission, or the disk full).</source>
+        <translation>Die Datei %1 konnte nicht kopiert werden (eine Datei gleichen Namens im Weg, keine Berechtigung oder der Datenträger voll).</translation>
+    </message>
+    <message>
+        <source>The folder %1 could not be made.</source>
+        <translation>Der Ordner %1 konnte nicht angelegt werden.</translation>
+    </message>
+    <message>
+        <source>The file %1 could not be written (no permission, or the disk is full).</source>
+        <translation>Die Datei %1 konnte nicht geschrieben werden (keine Berechtigung oder der Datenträger ist voll).</translation>
+    </message>
+    <message>
+        <source>The file %1 could not be read.</source>
+        <translation>Die Datei %1 konnte nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>%1 does not exist.</source>
+        <translation>%1 existiert nicht.</translation>
+    </message>
+    <message>
+        <source>%1 exists already.</source>
+        <translation>%1 existiert bereits.</translation>
+    </message>
+    <message>
+        <source>%1 could not be renamed to %2.</source>
+        <translation>%1 konnte nicht in %2 umbenannt werden.</translation>
+    </message>
+</context>
+<context>
     <name>FirmwareUploadDialog</name>
     <message>
         <source>Firmware Update</source>
@@ -1341,6 +1449,21 @@ Ohne Referenzfahrt auf Nullimpuls können Sie diese Anzeigen ignorieren.
     <message>
         <source>Error</source>
         <translation>Fehler</translation>
+    </message>
+</context>
+<context>
+    <name>FolderTree</name>
+    <message>
+        <source>%1 holds folders nested more than %2 levels deep (counting the folders its links lead to).</source>
+        <translation>%1 enthält Ordner, die mehr als %2 Ebenen tief verschachtelt sind (die Ordner mitgezählt, zu denen seine Verknüpfungen führen).</translation>
+    </message>
+    <message>
+        <source>%1 holds more than %2 files and folders (counting what its links lead to).</source>
+        <translation>%1 enthält mehr als %2 Dateien und Ordner (mitgezählt, wozu seine Verknüpfungen führen).</translation>
+    </message>
+    <message>
+        <source>%1 is neither a folder nor a regular file (a device or a pipe).</source>
+        <translation>%1 ist weder ein Ordner noch eine gewöhnliche Datei (ein Gerät oder eine Pipe).</translation>
     </message>
 </context>
 <context>
@@ -3239,16 +3362,8 @@ Wählen Sie unter Konfiguration &gt; Python-Pfad setzen einen anderen Interprete
         <translation>Schritte pro Einheit</translation>
     </message>
     <message>
-        <source>steps/unit</source>
-        <translation>Schritte/Einheit</translation>
-    </message>
-    <message>
         <source>velocity</source>
         <translation>Geschwindigkeit</translation>
-    </message>
-    <message>
-        <source>unit/s</source>
-        <translation>Einheit/s</translation>
     </message>
     <message>
         <source>acceleration</source>
@@ -3273,10 +3388,6 @@ Wählen Sie unter Konfiguration &gt; Python-Pfad setzen einen anderen Interprete
     <message>
         <source>velocity in units/min</source>
         <translation>Geschwindigkeit in Einheiten/min</translation>
-    </message>
-    <message>
-        <source>Hz</source>
-        <translation>Hz</translation>
     </message>
     <message>
         <source>channel freq</source>
@@ -3574,6 +3685,33 @@ Wählen Sie unter Konfiguration &gt; Python-Pfad setzen einen anderen Interprete
     </message>
 </context>
 <context>
+    <name>ProfileOperations</name>
+    <message>
+        <source>&quot;%1&quot; is no profile name.</source>
+        <translation>„%1“ ist kein Profilname.</translation>
+    </message>
+    <message>
+        <source>Profile &quot;%1&quot; exists.</source>
+        <translation>Profil "%1" existiert bereits.</translation>
+    </message>
+    <message>
+        <source>There is no profile &quot;%1&quot;.</source>
+        <translation>Es gibt kein Profil „%1“.</translation>
+    </message>
+    <message>
+        <source>The configuration file %1 could not be written.</source>
+        <translation>Die Konfigurationsdatei %1 konnte nicht geschrieben werden.</translation>
+    </message>
+    <message>
+        <source>%1 could not be replaced.</source>
+        <translation>%1 konnte nicht ersetzt werden.</translation>
+    </message>
+    <message>
+        <source>The archive holds no profile folder.</source>
+        <translation>Das Archiv enthält keinen Profilordner.</translation>
+    </message>
+</context>
+<context>
     <name>ProfilesDialog</name>
     <message>
         <source>Configuration Profile Selection</source>
@@ -3689,16 +3827,8 @@ Profil behalten?</translation>
         <translation>Profil erfolgreich exportiert.</translation>
     </message>
     <message>
-        <source>: profile export failed</source>
-        <translation>: Profilexport fehlgeschlagen</translation>
-    </message>
-    <message>
         <source>Profile import failed</source>
         <translation>Profilimport fehlgeschlagen</translation>
-    </message>
-    <message>
-        <source>: profile import failed</source>
-        <translation>: Profilimport fehlgeschlagen</translation>
     </message>
     <message>
         <source>no permission to read it</source>
@@ -3726,6 +3856,22 @@ Profil behalten?</translation>
     <message>
         <source>Copy profile error</source>
         <translation>Fehler beim Kopieren des Profils</translation>
+    </message>
+    <message>
+        <source>Can&apos;t copy profile</source>
+        <translation>Profil kann nicht kopiert werden</translation>
+    </message>
+    <message>
+        <source>Can&apos;t import profile</source>
+        <translation>Profil kann nicht importiert werden</translation>
+    </message>
+    <message>
+        <source>Profile export failed. %1</source>
+        <translation>Profilexport fehlgeschlagen. %1</translation>
+    </message>
+    <message>
+        <source>Profile import failed. %1</source>
+        <translation>Profilimport fehlgeschlagen. %1</translation>
     </message>
 </context>
 <context>
@@ -4717,10 +4863,6 @@ Profil behalten?</translation>
         <translation>Keine Berechtigung.</translation>
     </message>
     <message>
-        <source>Warning</source>
-        <translation>Warnung</translation>
-    </message>
-    <message>
         <source>This screen is used.</source>
         <translation>Dieser Bildschirm ist in Verwendung.</translation>
     </message>
@@ -5578,6 +5720,13 @@ Möchten Sie den Modus &quot;Anfahrsegmente erzeugen&quot; einstellen?</translat
     <message>
         <source>Show</source>
         <translation>Anzeigen</translation>
+    </message>
+</context>
+<context>
+    <name>TextException</name>
+    <message>
+        <source>An unexpected error; the log holds its details.</source>
+        <translation>Ein unerwarteter Fehler; das Protokoll enthält die Einzelheiten.</translation>
     </message>
 </context>
 <context>

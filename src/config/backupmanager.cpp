@@ -130,6 +130,11 @@ QList<int> selectIndexesToDelete(const QList<QDateTime> &newestFirst, const QDat
 
 } // namespace
 
+QString BackupManager::noProfileText()
+{
+    return tr("No profile is chosen.");
+}
+
 QList<QDateTime> BackupManager::getBackupDates()
 {
     QList<QDateTime> result;
@@ -146,13 +151,15 @@ QString BackupManager::getBackupPath(const QDateTime &dateTime)
 void BackupManager::deleteBackup(const QDateTime &dateTime)
 {
     if (!profileIsCurrent())
-        throw TextException(KESTRIN_SIG + QStringLiteral("-> ") + kNoProfile + QStringLiteral(": Can't delete backup"));
+        throw TextException(KESTRIN_SIG + QStringLiteral("-> ") + kNoProfile + QStringLiteral(": Can't delete backup"),
+                            noProfileText());
     const QString path = getBackupPath(dateTime);
     try {
         FilesManager::remove(path);
     } catch (const TextException &e) {
         throw TextException(KESTRIN_SIG + QStringLiteral("-> ") + e.text() + QStringLiteral(": Can't delete backup (")
-                            + path + QLatin1Char(')'));
+                                    + path + QLatin1Char(')'),
+                            e.reason());
     }
 }
 
@@ -160,13 +167,13 @@ void BackupManager::makeBackup()
 {
     try {
         if (!profileIsCurrent())
-            throw TextException(kNoProfile);
+            throw TextException(kNoProfile, noProfileText());
         // A backup that a kill interrupted left only its hidden part file.
         FilesManager::removeLeftoverParts(backupDir());
         Archiver::pack(profileDir(), getBackupPath(QDateTime::currentDateTime()));
         pruneBackups();
     } catch (const TextException &e) {
-        throw TextException(e.text() + kBackupFailed);
+        throw TextException(e.text() + kBackupFailed, tr("The backup was not made. %1").arg(e.operatorText()));
     }
 }
 
@@ -199,7 +206,8 @@ void BackupManager::pruneBackups()
             FilesManager::remove(path);
         } catch (const TextException &e) {
             throw TextException(KESTRIN_SIG + QStringLiteral("-> ") + e.text()
-                                + QStringLiteral(": Can't delete backup (") + path + QLatin1Char(')'));
+                                        + QStringLiteral(": Can't delete backup (") + path + QLatin1Char(')'),
+                                e.reason());
         }
     }
 }
@@ -219,11 +227,15 @@ void BackupManager::loadBackupFromFile(const QString &archivePath)
     bool targetExisted = true;
     try {
         if (!profileIsCurrent())
-            throw TextException(kNoProfile);
+            throw TextException(kNoProfile, noProfileText());
         if (!QFileInfo(profiles).isWritable())
-            throw TextException(QStringLiteral("No access to: ") + profiles);
+            throw TextException(
+                    QStringLiteral("No access to: ") + profiles,
+                    tr("The profiles folder %1 cannot be written.").arg(QDir::toNativeSeparators(profiles)));
         if (!Archiver::checkArchive(archivePath))
-            throw TextException(QStringLiteral("Archive not correct"));
+            throw TextException(
+                    QStringLiteral("Archive not correct"),
+                    tr("The backup %1 is damaged or no profile archive.").arg(QDir::toNativeSeparators(archivePath)));
 
         // Safety backup of the profile as it is now (not thinned).
         Archiver::pack(profileDir(), getBackupPath(QDateTime::currentDateTime()));
@@ -243,6 +255,7 @@ void BackupManager::loadBackupFromFile(const QString &archivePath)
         FilesManager::remove(QDir(profiles).filePath(tmpName));
     } catch (const TextException &e) {
         QString text = e.text();
+        QString reason = e.operatorText();
         if (movedAside) {
             // Undo: drop what this restore unpacked (never a folder that existed before), then
             // give the profile folder its name back.
@@ -252,8 +265,10 @@ void BackupManager::loadBackupFromFile(const QString &archivePath)
                 FilesManager::rename(QDir(profiles).filePath(tmpName), profileName);
             } catch (const TextException &undo) {
                 text += QStringLiteral(" -> rollback: ") + undo.text();
+                reason += QLatin1Char(' ')
+                          + tr("The profile's folder could not get its name back and is kept as %1.").arg(tmpName);
             }
         }
-        throw TextException(text + kLoadingFailed);
+        throw TextException(text + kLoadingFailed, tr("The backup was not restored. %1").arg(reason));
     }
 }

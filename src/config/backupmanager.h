@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -7,11 +8,14 @@
 
 // Backups of the current profile: one profile archive per backup in the profile's backup
 // folder, named after the local date and time ("yyyyMMddhhmmss.hnprof"). Every failure is
-// thrown as a TextException whose text chains the operations it passed through. While no profile
+// thrown as a TextException whose text chains the operations it passed through; its operatorText
+// says in plain words that a backup was not made (or restored) and why. While no profile
 // is current there are no backups: none is listed, and making, restoring or deleting one fails
 // with "No profile is current" before anything is read or written.
 class BackupManager
 {
+    Q_DECLARE_TR_FUNCTIONS(BackupManager)
+
 public:
     // Backup date-times, newest first. Files whose name is no valid stamp are ignored.
     static QList<QDateTime> getBackupDates();
@@ -41,4 +45,7 @@ public:
     static constexpr int keepWeekly = 4;
     static constexpr int keepMonthly = 12;
     static constexpr int keepYearly = 10;
+
+private:
+    static QString noProfileText();
 };

@@ -61,7 +61,9 @@ QString underRoot(const QString &relative)
 QString checkedName(const QString &name, const QString &signature)
 {
     if (!isSinglePathComponent(name))
-        throw TextException(signature + QStringLiteral(": wrong name (") + name + QLatin1Char(')'));
+        throw TextException(
+                signature + QStringLiteral(": wrong name (") + name + QLatin1Char(')'),
+                QCoreApplication::translate("DataPaths", "\"%1\" is no plain folder or file name.").arg(name));
     return name;
 }
 

@@ -3,15 +3,23 @@
 #include "base/holdpoint.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
+#include <QVector>
+
+namespace foldertree {
+struct Entry;
+}
 
 // Stateless file and folder operations used for every change on disk by archives, backups and
 // the profile and screen dialogs. Every failure throws a TextException (config/textexception.h)
-// that starts with the failing operation's signature, so callers can chain their own context.
-// Paths may use either separator form.
+// that starts with the failing operation's signature, so callers can chain their own context,
+// and carries the cause in the operator's words. Paths may use either separator form.
 class FilesManager
 {
+    Q_DECLARE_TR_FUNCTIONS(FilesManager)
+
 public:
     // Creates the parent folders, opens the file for appending (creating it) and writes the bytes.
     static void appendDataToFile(const QString &path, const QByteArray &data);
@@ -30,7 +38,10 @@ public:
     static void removeDirContent(const QString &path);
     // Renames an entry inside its own parent folder; the new name must be one plain path component.
     static void rename(const QString &path, const QString &newName);
-    // Copies a folder tree; an existing target file stops the copy.
+    // Copies a folder tree; an existing target file stops the copy. What is copied, and what a
+    // link in the tree is copied as, is the walk's rule (config/foldertree.h), the same as for an
+    // archive: hidden entries, pipes and links out of the folder or back into it are left out, a
+    // link inside it is copied as the file or folder it leads to.
     static void copyDir(const QString &source, const QString &destination);
     // Copies a folder tree so that the destination holds the whole copy or stays as it was: the
     // copy is made under the destination's part name (partPath) and takes its name once complete,
@@ -51,6 +62,15 @@ public:
     // following links); returns their names. A failure to remove one is logged and passed over.
     static QStringList removeLeftoverParts(const QString &folder);
 
+    // The operator's words for the failures above.
+    static QString folderNotMade(const QString &path);
+    static QString notWritten(const QString &path);
+    static QString notRead(const QString &path);
+    static QString existsAlready(const QString &path);
+    static QString doesNotExist(const QString &path);
+    static QString notRenamed(const QString &path, const QString &newName);
+
 private:
     static void writeNewFile(const QString &signature, const QString &path, const QByteArray &data);
+    static void copyEntries(const QVector<foldertree::Entry> &entries, const QString &destination);
 };

@@ -6,6 +6,7 @@
 #include "config/filesmanager.h"
 #include "config/textexception.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QDirIterator>
@@ -17,6 +18,22 @@
 namespace profileops {
 
 namespace {
+
+// The operator's words are translated in the context "ProfileOperations".
+QString wrongNameText(const QString &name)
+{
+    return QCoreApplication::translate("ProfileOperations", "\"%1\" is no profile name.").arg(name);
+}
+
+QString existsText(const QString &name)
+{
+    return QCoreApplication::translate("ProfileOperations", "Profile \"%1\" exists.").arg(name);
+}
+
+QString missingText(const QString &name)
+{
+    return QCoreApplication::translate("ProfileOperations", "There is no profile \"%1\".").arg(name);
+}
 
 void removeQuietly(const QString &folder)
 {
@@ -37,14 +54,14 @@ bool followsNameRule(const QString &name)
 QString profileFolder(const QString &name)
 {
     if (!followsNameRule(name))
-        throw TextException(QStringLiteral("Wrong profile name: ") + name);
+        throw TextException(QStringLiteral("Wrong profile name: ") + name, wrongNameText(name));
     return QDir::toNativeSeparators(QDir(profilesDir()).filePath(name));
 }
 
 QString listedProfileFolder(const QString &name)
 {
     if (!isSinglePathComponent(name))
-        throw TextException(QStringLiteral("Wrong profile name: ") + name);
+        throw TextException(QStringLiteral("Wrong profile name: ") + name, wrongNameText(name));
     return QDir::toNativeSeparators(QDir(profilesDir()).filePath(name));
 }
 
@@ -84,7 +101,10 @@ void makeConfigXML(const QString &path)
 {
     ConfigList root(QStringLiteral("Engine"), QString());
     if (!root.write(path))
-        throw TextException(QStringLiteral("Can't make config.xml"));
+        throw TextException(
+                QStringLiteral("Can't make config.xml"),
+                QCoreApplication::translate("ProfileOperations", "The configuration file %1 could not be written.")
+                        .arg(QDir::toNativeSeparators(path)));
 }
 
 namespace {
@@ -96,7 +116,7 @@ void makeProfileFolder(const QString &name, const std::function<void(const QStri
 {
     const QString folder = profileFolder(name);
     if (QFileInfo::exists(folder) || QFileInfo(folder).isSymLink())
-        throw TextException(QStringLiteral("Profile \"%1\" exists.").arg(name));
+        throw TextException(QStringLiteral("Profile \"%1\" exists.").arg(name), existsText(name));
     const QString part = FilesManager::partPath(folder);
     try {
         FilesManager::remove(part); // left by an interrupted make
@@ -136,9 +156,9 @@ void copyProfile(const QString &source, const QString &name)
 {
     const QString from = listedProfileFolder(source);
     if (QFileInfo::exists(profileFolder(name)))
-        throw TextException(QStringLiteral("Profile \"%1\" exists.").arg(name));
+        throw TextException(QStringLiteral("Profile \"%1\" exists.").arg(name), existsText(name));
     if (!QFileInfo(from).isDir())
-        throw TextException(QStringLiteral("No profile \"%1\".").arg(source));
+        throw TextException(QStringLiteral("No profile \"%1\".").arg(source), missingText(source));
     makeProfileFolder(name, [&from](const QString &part) { FilesManager::copyDir(from, part); });
 }
 
@@ -159,7 +179,7 @@ void exportProfile(const QString &name, const QString &archive)
 {
     const QString folder = listedProfileFolder(name);
     if (!QFileInfo(folder).isDir())
-        throw TextException(QStringLiteral("No profile \"%1\".").arg(name));
+        throw TextException(QStringLiteral("No profile \"%1\".").arg(name), missingText(name));
     const QString temporary = FilesManager::partPath(archive);
     removeQuietly(temporary);
     try {
@@ -171,11 +191,13 @@ void exportProfile(const QString &name, const QString &archive)
     // The old archive stays until the new one is complete.
     if (QFileInfo::exists(archive) && !QFile::remove(archive)) {
         removeQuietly(temporary);
-        throw TextException(QStringLiteral("Can't replace ") + archive);
+        throw TextException(QStringLiteral("Can't replace ") + archive,
+                            QCoreApplication::translate("ProfileOperations", "%1 could not be replaced.")
+                                    .arg(QDir::toNativeSeparators(archive)));
     }
     if (!QFile::rename(temporary, archive)) {
         removeQuietly(temporary);
-        throw TextException(QStringLiteral("Can't write ") + archive);
+        throw TextException(QStringLiteral("Can't write ") + archive, FilesManager::notWritten(archive));
     }
 }
 
@@ -190,19 +212,21 @@ void importProfile(const QString &archive, const QString &newName)
     const QString name = newName.isEmpty() ? stored : newName;
     const QString folder = profileFolder(name);
     if (QFileInfo::exists(folder) || QFileInfo(folder).isSymLink())
-        throw TextException(QStringLiteral("Profile \"%1\" exists.").arg(name));
+        throw TextException(QStringLiteral("Profile \"%1\" exists.").arg(name), existsText(name));
     // Unpacked inside a hidden part folder, then moved out under the profile's name once whole.
     const QString part = FilesManager::partPath(folder);
     try {
         FilesManager::remove(part); // left by an interrupted import
         if (!QDir().mkpath(part))
-            throw TextException(QStringLiteral("No permission."));
+            throw TextException(QStringLiteral("No permission."), FilesManager::folderNotMade(part));
         Archiver::unpack(archive, part, name);
         const QString unpacked = QDir(part).filePath(name);
         if (!QFileInfo(unpacked).isDir() || QFileInfo(unpacked).isSymLink())
-            throw TextException(QStringLiteral("The archive holds no profile folder"));
+            throw TextException(
+                    QStringLiteral("The archive holds no profile folder"),
+                    QCoreApplication::translate("ProfileOperations", "The archive holds no profile folder."));
         if (QFileInfo::exists(folder) || QFileInfo(folder).isSymLink() || !QDir().rename(unpacked, folder))
-            throw TextException(QStringLiteral("Can't create ") + folder);
+            throw TextException(QStringLiteral("Can't create ") + folder, FilesManager::folderNotMade(folder));
     } catch (const TextException &) {
         removeQuietly(part);
         throw;

@@ -542,7 +542,8 @@ void Engine::stop(const StopActSource &stopSrc)
                 try {
                     BackupManager::makeBackup();
                 } catch (const TextException &e) {
-                    Q_EMIT warning_SIG(e.text());
+                    qCWarning(lcEngine).noquote() << e.text();
+                    Q_EMIT warning_SIG(e.operatorText());
                 }
             }
             disconnectDevice();

@@ -305,7 +305,8 @@ void Engine::setProfile_SLOT(QString profileName)
     try {
         setCurrentProfileName(profileName);
     } catch (const TextException &e) {
-        Q_EMIT warning_SIG(e.text());
+        qCWarning(lcEngine).noquote() << e.text();
+        Q_EMIT warning_SIG(e.operatorText());
         return;
     }
     // A new profile's file is told of afresh.

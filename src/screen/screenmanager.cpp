@@ -870,8 +870,8 @@ void ScreenManager::saveAsScreen_SLOT(QString name)
                 FilesManager::copyDirWhole(screenDir(current), screenDir(name), true);
             }
         } catch (const TextException &e) {
-            qCWarning(lcScreen) << e.text();
-            error = tr("Can't copy screen.");
+            qCWarning(lcScreen).noquote() << e.text();
+            error = tr("Can't copy screen.") + QLatin1Char(' ') + e.operatorText();
         }
     }
     if (error.isEmpty() && !saveScreen(name))

@@ -239,9 +239,9 @@ void ScreensDialog::edNameEditingFinished_SLOT()
             // Listed only once whole: a copy that fails leaves no half of a screen behind.
             FilesManager::copyDirWhole(screenDir(copySource), folder);
         } catch (const TextException &e) {
-            const QString text = QString::fromLatin1(Q_FUNC_INFO) + QStringLiteral("->") + e.text();
-            qCCritical(lcScreen) << text;
-            warn(text, tr("Warning"));
+            // The operator reads the cause; the chain of operations is for the log.
+            qCCritical(lcScreen).noquote() << QString::fromLatin1(Q_FUNC_INFO) + QStringLiteral("->") + e.text();
+            warn(tr("Can't copy screen"), e.operatorText());
         }
     }
     readScreens();
@@ -273,9 +273,8 @@ void ScreensDialog::deleteScreen(int row)
         // The folder's own removal never follows links out of it (FilesManager).
         FilesManager::remove(screenDir(name));
     } catch (const TextException &e) {
-        const QString text = QString::fromLatin1(Q_FUNC_INFO) + QStringLiteral("->") + e.text();
-        qCCritical(lcScreen) << text;
-        warn(text, tr("Delete screen error"));
+        qCCritical(lcScreen).noquote() << QString::fromLatin1(Q_FUNC_INFO) + QStringLiteral("->") + e.text();
+        warn(tr("Delete screen error"), e.operatorText());
     }
     readScreens();
 }

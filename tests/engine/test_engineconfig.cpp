@@ -438,7 +438,8 @@ TEST_F(EngineConfigTest, ProfileNameOutsideTheProfilesFolderIsRefusedWithAWarnin
     QSignalSpy warnings(&e, &Engine::warning_SIG);
     e.setProfile_SLOT(QStringLiteral("../elsewhere"));
     ASSERT_EQ(warnings.count(), 1);
-    EXPECT_TRUE(warnings.at(0).at(0).toString().contains(QStringLiteral("wrong name (../elsewhere)")));
+    // Said in plain words; the chain of operations goes to the log.
+    EXPECT_EQ(warnings.at(0).at(0).toString(), QStringLiteral("\"../elsewhere\" is no plain folder or file name."));
     EXPECT_EQ(currentProfileName(), QStringLiteral("Router"));
 
     e.setProfile_SLOT(QStringLiteral("Plasma"));

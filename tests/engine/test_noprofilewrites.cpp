@@ -119,7 +119,8 @@ TEST(NoProfileWrites, SaveDisconnectionAndExitBackupWriteNothing)
     EXPECT_EQ(noProfileRootEntries(rig.root.path()), before);
     rig.shutDown();
     EXPECT_TRUE(testutil::waitUntil(
-            [&] { return rig.rec.warnings.contains(QStringLiteral("No profile is current (Backup failed)")); }, 30000))
+            [&] { return rig.rec.warnings.contains(QStringLiteral("The backup was not made. No profile is chosen.")); },
+            30000))
             << rig.rec.warnings.join(QLatin1Char('|')).toStdString();
 
     EXPECT_EQ(noProfileRootEntries(rig.root.path()), before);

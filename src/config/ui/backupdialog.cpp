@@ -1,6 +1,7 @@
 #include "config/ui/backupdialog.h"
 
 #include "config/backupmanager.h"
+#include "config/configlog.h"
 #include "config/enginesink.h"
 #include "config/textexception.h"
 
@@ -134,7 +135,9 @@ void BackupDialog::makeBClicked_SLOT()
         sinkInfo(tr("Backup ready"));
         refreshTable();
     } catch (const TextException &e) {
-        sinkWarning(e.text());
+        // The operator reads the cause; the chain of operations is for the log.
+        qCWarning(lcConfig).noquote() << e.text();
+        sinkWarning(e.operatorText());
     }
     m_ui.makeB->setEnabled(true);
 }
@@ -162,7 +165,8 @@ void BackupDialog::loadBClicked_SLOT()
         BackupManager::loadBackup(m_selected);
         sink->info(tr("Backup loaded. Previous profile saved in backups. Choose profile one more time."));
     } catch (const TextException &e) {
-        sink->warning(e.text());
+        qCWarning(lcConfig).noquote() << e.text();
+        sink->warning(e.operatorText());
     }
     refreshTable();
     m_ui.loadB->setEnabled(true);

@@ -415,16 +415,17 @@ void ProfilesDialog::edNameEditingFinished_SLOT()
         try {
             profileops::copyProfile(copySourceName, name);
         } catch (const TextException &e) {
-            qCCritical(lcConfig) << "->" << e.text();
-            warn(signature + QStringLiteral("->") + e.text(), tr("Making config.xml error"));
+            // The operator reads the cause; the chain of operations is for the log.
+            qCCritical(lcConfig).noquote() << signature + QStringLiteral("->") + e.text();
+            warn(tr("Can't copy profile"), e.operatorText());
         }
     } else if (nameEditMode == 3) {
         try {
             profileops::importProfile(importArchivePath, name);
             confirmImportedScripts(name);
         } catch (const TextException &e) {
-            qCCritical(lcConfig) << "->" << e.text();
-            warn(signature + QStringLiteral("->") + e.text(), tr("Making config.xml error"));
+            qCCritical(lcConfig).noquote() << signature + QStringLiteral("->") + e.text();
+            warn(tr("Can't import profile"), e.operatorText());
         }
     }
     readProfiles();
@@ -481,7 +482,8 @@ void ProfilesDialog::btnExportClicked_SLOT()
         readProfiles();
         infoMessage(tr("Profile export success."));
     } catch (const TextException &e) {
-        warningMessage(e.text() + tr(": profile export failed"));
+        qCWarning(lcConfig).noquote() << e.text() + QStringLiteral(": profile export failed");
+        warningMessage(tr("Profile export failed. %1").arg(e.operatorText()));
     }
 }
 
@@ -506,6 +508,7 @@ void ProfilesDialog::btnImportClicked_SLOT()
         confirmImportedScripts(name);
         readProfiles();
     } catch (const TextException &e) {
-        warningMessage(e.text() + tr(": profile import failed"));
+        qCWarning(lcConfig).noquote() << e.text() + QStringLiteral(": profile import failed");
+        warningMessage(tr("Profile import failed. %1").arg(e.operatorText()));
     }
 }

@@ -15,11 +15,13 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <functional>
 
+#include "config/filetestutil.h"
 #include "support/testutil.h"
 
 namespace {
@@ -144,13 +146,16 @@ TEST_F(BackupDialogTest, MakeBackupAsksThenReports)
     EXPECT_EQ(dlg.form().tableWidget->rowCount(), 1);
     EXPECT_TRUE(dlg.form().makeB->isEnabled());
 
-    // A failure goes out as a warning with the chained text; nothing is reported as done.
+    // A failure goes out as a warning with its cause in plain words (the chain of operations
+    // goes to the log); nothing is reported as done.
     setCurrentProfileName(QStringLiteral("Gone"));
     answerNextBox(QMessageBox::Yes, &seen);
     dlg.makeBClicked_SLOT();
     EXPECT_EQ(info.count(), 1);
     ASSERT_EQ(warning.count(), 1);
-    EXPECT_TRUE(warning.at(0).endsWith(QStringLiteral(" (Backup failed)")));
+    EXPECT_EQ(
+            warning.at(0),
+            QStringLiteral("The backup was not made. %1 does not exist.").arg(QDir::toNativeSeparators(profileDir())));
 }
 
 TEST_F(BackupDialogTest, LoadOutsideEStopOnlyWarns)
@@ -223,7 +228,9 @@ TEST_F(BackupDialogTest, FailedLoadWarnsAndKeepsTheProfile)
     dlg->loadBClicked_SLOT();
     EXPECT_EQ(info.count(), 0);
     ASSERT_EQ(warning.count(), 1);
-    EXPECT_EQ(warning.at(0), QStringLiteral("Archive not correct (Loading backup failed)"));
+    EXPECT_EQ(warning.at(0),
+              QStringLiteral("The backup was not restored. The backup %1 is damaged or no profile archive.")
+                      .arg(QDir::toNativeSeparators(path)));
     EXPECT_TRUE(QFileInfo::exists(profileDir() + QStringLiteral("/config.xml")));
     EXPECT_EQ(profile.count(), 1); // the window still hands over to the profile choice
     EXPECT_TRUE(waitDeleted(dlg));
@@ -238,4 +245,41 @@ TEST_F(BackupDialogTest, MakeBackupButtonFollowsTheConnectionAtOpening)
     EXPECT_TRUE(connected.form().makeB->isEnabled()); // not updated later
     BackupDialog disconnected;
     EXPECT_FALSE(disconnected.form().makeB->isEnabled());
+}
+
+// Make backup of a profile whose folder holds a link to its own parent ("sub/up -> .."), links out
+// of it and loops of links: the backup is made at once and holds what every walk of a folder takes
+// (filetestutil.h); of a profile whose files add up to more than an archive holds, the operator
+// reads the cause in plain words, not the chain of the operations it passed through.
+TEST_F(BackupDialogTest, MakeBackupLeavesOutLinksOutAndLoopsAndSaysARefusalInPlainWords)
+{
+    QTemporaryDir outside;
+    filetest::makeLinkedFolder(profileDir(), outside.path());
+    ASSERT_FALSE(HasFatalFailure());
+    BackupDialog dlg;
+    BoxSeen seen;
+    answerNextBox(QMessageBox::Yes, &seen);
+    dlg.makeBClicked_SLOT();
+    EXPECT_TRUE(sink.warnings.isEmpty()) << sink.warnings.join('\n').toStdString();
+    ASSERT_EQ(sink.infos, QStringList{QStringLiteral("Backup ready")});
+    const QList<QDateTime> dates = BackupManager::getBackupDates();
+    ASSERT_EQ(dates.size(), 1);
+    const QString archive = BackupManager::getBackupPath(dates.first());
+    QTemporaryDir scratch;
+    Archiver::unpack(archive, scratch.path(), QString());
+    EXPECT_EQ(filetest::listTree(scratch.filePath(QStringLiteral("Plasma"))), filetest::takenOfLinkedFolder());
+    EXPECT_FALSE(testutil::readFile(archive).contains("SECRET"));
+
+    filetest::fillPastTheArchiveLimit(profileDir());
+    ASSERT_FALSE(HasFatalFailure());
+    QFile::remove(archive); // a second backup within the same second would find its name taken
+    answerNextBox(QMessageBox::Yes, &seen);
+    dlg.makeBClicked_SLOT();
+    EXPECT_EQ(sink.infos.size(), 1);
+    ASSERT_EQ(sink.warnings.size(), 1);
+    EXPECT_EQ(sink.warnings.first(), QStringLiteral("The backup was not made. The files of %1 add up to more than "
+                                                    "2047 MB, more than an archive holds.")
+                                             .arg(QDir::toNativeSeparators(profileDir())));
+    EXPECT_TRUE(BackupManager::getBackupDates().isEmpty());
+    EXPECT_TRUE(dlg.form().makeB->isEnabled());
 }

@@ -5,6 +5,8 @@
 #include "config/filesmanager.h"
 #include "config/profileoperations.h"
 #include "config/ui/profilesdialog.h"
+
+#include "config/filetestutil.h"
 #include "support/testutil.h"
 
 #include <QApplication>
@@ -435,3 +437,49 @@ TEST_F(ProfilesDialogTest, FirstShowTakesOnlyAnExactlyNamedStoredDefault)
 }
 
 } // namespace
+
+// Copy, Export and Import of a profile whose folder holds a link to its own parent, links out of
+// it and loops of links: each gives the profile of what every walk of a folder takes
+// (filetestutil.h); an export that fails says its cause in plain words.
+TEST_F(ProfilesDialogTest, CopyExportAndImportOfAFolderWithLinksTakeTheSameAndSayAFailurePlainly)
+{
+    QTemporaryDir outside;
+    QTemporaryDir archives;
+    filetest::makeLinkedFolder(QDir(profilesDir()).filePath(QStringLiteral("Mill")), outside.path());
+    ASSERT_FALSE(HasFatalFailure());
+    const QString archive = archives.filePath(QStringLiteral("mill.hnprof"));
+    dialog->saveFileName = [&](const QString &, const QString &) {
+        return archive;
+    };
+    dialog->openFileName = [&](const QString &, const QString &) {
+        return archive;
+    };
+    dialog->readProfiles();
+
+    select(QStringLiteral("Mill"));
+    dialog->btnCopyClicked_SLOT();
+    confirm(QStringLiteral("Mill_2"));
+    select(QStringLiteral("Mill"));
+    dialog->btnExportClicked_SLOT();
+    EXPECT_EQ(messages.last(), QStringLiteral("info:Profile export success."));
+    EXPECT_FALSE(testutil::readFile(archive).contains("SECRET"));
+    dialog->btnImportClicked_SLOT();
+    EXPECT_EQ(dialog->getNameEditMode(), 3);
+    confirm(QStringLiteral("Mill_3"));
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    for (const char *made : {"Mill_2", "Mill_3"}) {
+        SCOPED_TRACE(made);
+        EXPECT_TRUE(rows().contains(QLatin1String(made)));
+        EXPECT_EQ(filetest::listTree(QDir(profilesDir()).filePath(QLatin1String(made))),
+                  filetest::takenOfLinkedFolder());
+    }
+
+    // A folder for the archive that cannot be made.
+    dialog->saveFileName = [](const QString &, const QString &) {
+        return QStringLiteral("/proc/no-such-folder/mill.hnprof");
+    };
+    select(QStringLiteral("Mill"));
+    dialog->btnExportClicked_SLOT();
+    EXPECT_EQ(messages.last(),
+              QStringLiteral("warning:Profile export failed. The folder /proc/no-such-folder could not be made."));
+}

@@ -571,10 +571,12 @@ TEST_F(ScreensDialogTest, ACopyOrSaveAsThatFailsPartWayLeavesNoHalfOfAScreen)
     d->btnCopyClicked_SLOT();
     d->edNameEditingFinished_SLOT();
     FilesManager::copiedFileHoldPoint().clear();
+    // The operator reads which file could not be copied, in plain words.
+    const QString notCopied = QStringLiteral("The file %1 could not be copied (a file of its name in the way, no "
+                                             "permission, or the disk full).")
+                                      .arg(QDir::toNativeSeparators(source.filePath(QStringLiteral("gui.hnscr"))));
     ASSERT_EQ(warnings.size(), 1);
-    EXPECT_TRUE(warnings.last().startsWith(QStringLiteral("void ScreensDialog::edNameEditingFinished_SLOT()->")))
-            << warnings.last().toStdString();
-    EXPECT_TRUE(warnings.last().endsWith(QStringLiteral("|Warning"))) << warnings.last().toStdString();
+    EXPECT_EQ(warnings.last(), QStringLiteral("Can't copy screen|") + notCopied);
     EXPECT_EQ(entries(), before);
     EXPECT_FALSE(rows(*d).contains(QStringLiteral("default_copy")));
 
@@ -586,7 +588,9 @@ TEST_F(ScreensDialogTest, ACopyOrSaveAsThatFailsPartWayLeavesNoHalfOfAScreen)
         FilesManager::copiedFileHoldPoint().set(inTheWay(QLatin1String(target)));
         m.saveAsScreen_SLOT(QLatin1String(target));
         FilesManager::copiedFileHoldPoint().clear();
-        EXPECT_EQ(warnings, QStringList{QStringLiteral("Warning|Can't copy screen. - %1").arg(QLatin1String(target))});
+        EXPECT_EQ(warnings,
+                  QStringList{
+                          QStringLiteral("Warning|Can't copy screen. %1 - %2").arg(notCopied, QLatin1String(target))});
         EXPECT_EQ(entries(), before);
     }
     EXPECT_EQ(testutil::readFile(screenGuiPRth(QStringLiteral("other"))), QByteArray("old"));
