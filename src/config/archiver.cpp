@@ -1,4 +1,5 @@
 #include "config/archiver.h"
+#include "base/boundedfile.h"
 #include "config/datapaths.h"
 #include "config/filesmanager.h"
 #include "config/textexception.h"
@@ -282,10 +283,14 @@ qint64 furthestDataEnd(const QDomNode &parent)
 
 bool Archiver::isWhole(const QString &archive)
 {
-    QFile file(archive);
-    if (!QFileInfo(archive).isFile() || !file.open(QIODevice::ReadOnly))
+    // By the rule of outside files: what lies among the backups may be anything.
+    QFile file;
+    if (boundedfile::open(file, archive) != boundedfile::Status::Ok)
         return false;
     const qint64 fileSize = file.size();
+    // One that large could not be restored either.
+    if (fileSize > boundedfile::kMaxArchiveFileBytes)
+        return false;
     const QByteArray header = file.read(headerLength);
     bool ok = false;
     const qint64 length = header.trimmed().toLongLong(&ok);

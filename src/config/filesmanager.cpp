@@ -1,4 +1,5 @@
 #include "config/filesmanager.h"
+#include "base/boundedfile.h"
 #include "config/datapaths.h"
 #include "config/textexception.h"
 
@@ -64,13 +65,19 @@ void FilesManager::writeNewFile(const QString &signature, const QString &path, c
 
 QByteArray FilesManager::readFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw TextException(KESTRIN_SIG + QStringLiteral(": Can't open file") + inParens(path));
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw TextException(KESTRIN_SIG + QStringLiteral(": Can't read file") + inParens(path));
-    return data;
+    // By the rule of outside files: a backup or an import chosen by the operator, or a file a
+    // profile folder holds, is never a pipe opened (it waits for a writer) nor a device read.
+    const boundedfile::Result file = boundedfile::read(path, boundedfile::kMaxArchiveFileBytes);
+    switch (file.status) {
+    case boundedfile::Status::Ok:
+        return file.bytes;
+    case boundedfile::Status::ReadFailed:
+        throw TextException(KESTRIN_SIG + QStringLiteral(": Can't read file") + inParens(path) + QStringLiteral(": ")
+                            + boundedfile::reasonText(file, boundedfile::kMaxArchiveFileBytes));
+    default:
+        throw TextException(KESTRIN_SIG + QStringLiteral(": Can't open file") + inParens(path) + QStringLiteral(": ")
+                            + boundedfile::reasonText(file, boundedfile::kMaxArchiveFileBytes));
+    }
 }
 
 bool FilesManager::exists(const QString &path)
