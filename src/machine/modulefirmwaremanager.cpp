@@ -69,7 +69,7 @@ void ModuleFirmwareManager::setFirmwareFile(int moduleType, const QString &path)
     const boundedfile::Result file = boundedfile::read(path, boundedfile::kMaxFirmwareFileBytes);
     if (file.ok())
         m_imageCrcs.insert(moduleType, crc32(file.bytes));
-    else
+    else if (file.status != boundedfile::Status::Missing) // a kind without its image has none yet
         qCWarning(lcMachine).noquote() << "module firmware image" << path << "not read:"
                                        << boundedfile::reasonText(file, boundedfile::kMaxFirmwareFileBytes);
 }
