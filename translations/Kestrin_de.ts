@@ -543,6 +543,26 @@ bevor Sie das Autotuning starten.</translation>
         <source>It could not be read: %1</source>
         <translation>Sie konnte nicht gelesen werden: %1</translation>
     </message>
+    <message>
+        <source>It is a picture of %1 x %2 pixels, more than the limit of %3 million pixels.</source>
+        <translation>Sie ist ein Bild von %1 x %2 Pixeln, mehr als die Grenze von %3 Millionen Pixeln.</translation>
+    </message>
+    <message>
+        <source>It is no picture that can be read.</source>
+        <translation>Sie ist kein Bild, das gelesen werden kann.</translation>
+    </message>
+    <message>
+        <source>It is no picture that can be read: %1</source>
+        <translation>Sie ist kein Bild, das gelesen werden kann: %1</translation>
+    </message>
+    <message>
+        <source>Its size cannot be read before it is decoded.</source>
+        <translation>Ihre Größe kann nicht gelesen werden, bevor sie dekodiert ist.</translation>
+    </message>
+    <message>
+        <source>It is a picture of more pixels than the limit.</source>
+        <translation>Sie ist ein Bild mit mehr Pixeln als die Grenze.</translation>
+    </message>
 </context>
 <context>
     <name>CVAngleVisualisationWidget</name>
@@ -565,6 +585,17 @@ bevor Sie das Autotuning starten.</translation>
     <message>
         <source>Tangential Axis &apos;Z&apos; position</source>
         <translation>Tangentialachse Z-Position</translation>
+    </message>
+</context>
+<context>
+    <name>CamInterpreter</name>
+    <message>
+        <source>The cam file %1 holds no cam profile: more than 3 points are needed, it gives %2.</source>
+        <translation>Die Nockendatei %1 enthält kein Nockenprofil: mehr als 3 Punkte werden benötigt, sie enthält %2.</translation>
+    </message>
+    <message>
+        <source>The cam file %1 was not read. %2</source>
+        <translation>Die Nockendatei %1 wurde nicht gelesen. %2</translation>
     </message>
 </context>
 <context>
@@ -2437,6 +2468,17 @@ Parameterwert:</translation>
     <message>
         <source>Save image error</source>
         <translation>Fehler beim Speichern des Bildes</translation>
+    </message>
+    <message>
+        <source>The picture %1 was not opened.</source>
+        <translation>Das Bild %1 wurde nicht geöffnet.</translation>
+    </message>
+</context>
+<context>
+    <name>LaserManager</name>
+    <message>
+        <source>The picture %1 was not opened. %2</source>
+        <translation>Das Bild %1 wurde nicht geöffnet. %2</translation>
     </message>
 </context>
 <context>
@@ -4486,6 +4528,14 @@ Profil behalten?</translation>
     <message>
         <source>Icon Selection</source>
         <translation>Symbolauswahl</translation>
+    </message>
+    <message>
+        <source>The picture %1 was not opened. %2</source>
+        <translation>Das Bild %1 wurde nicht geöffnet. %2</translation>
+    </message>
+    <message>
+        <source>Open Image</source>
+        <translation>Bild öffnen</translation>
     </message>
 </context>
 <context>

@@ -2,137 +2,77 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
-
-#include <climits>
+#include <QImageReader>
 
 namespace boundedfile {
 
 namespace {
-thread_local int g_ownReadings = 0;
+
+qint64 pixelsOf(const QSize &size)
+{
+    return qint64(size.width()) * qint64(size.height());
 }
 
-CheckedReading::CheckedReading()
-{
-    ++g_ownReadings;
-}
+} // namespace
 
-CheckedReading::~CheckedReading()
+Picture readPicture(const QString &path, qint64 maxBytes, qint64 maxPixels)
 {
-    --g_ownReadings;
-}
-
-bool CheckedReading::active()
-{
-    return g_ownReadings > 0;
-}
-
-int CheckedReading::suspend()
-{
-    const int suspended = g_ownReadings;
-    g_ownReadings = 0;
-    return suspended;
-}
-
-void CheckedReading::resume(int suspended)
-{
-    g_ownReadings = suspended;
-}
-
-Status check(const QString &path)
-{
-    const QFileInfo info(path);
-    if (!info.exists())
-        return Status::Missing;
-    return info.isFile() ? Status::Ok : Status::NotRegular;
-}
-
-Status readOpened(QFile &file, qint64 maxBytes, QByteArray &bytes, QString *error)
-{
-    bytes.clear();
-    auto fail = [&](Status status) {
-        bytes.clear();
-        bytes.squeeze();
-        if (error && (status == Status::ReadFailed))
-            *error = file.errorString();
-        return status;
-    };
-    // A QByteArray holds less than 2 GiB.
-    maxBytes = qMin(maxBytes, qint64(INT_MAX) / 2);
-    // Checked once more on the open file: the path may have been swapped for a pipe after the
-    // caller's check.
-    if (file.isSequential())
-        return Status::NotRegular;
-    const qint64 reported = file.size();
-    if (reported > maxBytes)
-        return Status::TooLarge;
-    bytes.resize(int(reported));
-    qint64 total = 0;
-    while (total < reported) {
-        const qint64 got = file.read(bytes.data() + total, reported - total);
-        if (got < 0)
-            return fail(Status::ReadFailed);
-        if (got == 0)
-            break;
-        total += got;
+    // Decoded from the file opened here, never by a name Qt would open itself.
+    const CheckedReading ownPicture;
+    Picture picture;
+    picture.maxBytes = maxBytes;
+    picture.maxPixels = maxPixels;
+    QFile file;
+    picture.status = open(file, path, &picture.error);
+    if (picture.status != Status::Ok)
+        return picture;
+    if (file.size() > maxBytes) {
+        picture.status = Status::TooLarge;
+        return picture;
     }
-    if (total < reported) {
-        // The file shrank while it was read.
-        bytes.resize(int(total));
-        return Status::Ok;
+    // The kind from the bytes alone: a name ending in .png says nothing of what the file holds.
+    QImageReader reader(&file);
+    if (!reader.canRead()) {
+        picture.status = Status::NotPicture;
+        picture.error = reader.errorString();
+        return picture;
     }
-    // Past the size the file reported: one that grows while it is read, or one that reports no
-    // size. The limit holds here too.
-    char chunk[16 * 1024];
-    for (;;) {
-        const qint64 got = file.read(chunk, sizeof chunk);
-        if (got < 0)
-            return fail(Status::ReadFailed);
-        if (got == 0)
-            return Status::Ok;
-        if (total + got > maxBytes)
-            return fail(Status::TooLarge);
-        bytes.append(chunk, int(got));
-        total += got;
+    picture.size = reader.size();
+    if (!picture.size.isValid() || picture.size.isEmpty()) {
+        picture.status = Status::SizeUnknown;
+        return picture;
     }
+    if (pixelsOf(picture.size) > maxPixels) {
+        picture.status = Status::TooManyPixels;
+        return picture;
+    }
+    QImage image;
+    if (!reader.read(&image) || image.isNull()) {
+        picture.status = Status::NotPicture;
+        picture.error = reader.errorString();
+        return picture;
+    }
+    // A decoder that made more than its header said is held to the limit all the same.
+    if (pixelsOf(image.size()) > maxPixels) {
+        picture.size = image.size();
+        picture.status = Status::TooManyPixels;
+        return picture;
+    }
+    picture.image = std::move(image);
+    return picture;
 }
 
-QString reasonText(Status status, qint64 maxBytes, const QString &error)
+QString reasonText(const Picture &picture)
 {
-    switch (status) {
-    case Status::Ok:
-        return QString();
-    case Status::Missing:
-        return QCoreApplication::translate("BoundedFile", "The file does not exist.");
-    case Status::NotRegular:
-        return QCoreApplication::translate("BoundedFile", "It is not a regular file (a folder, a device or a pipe).");
-    case Status::TooLarge:
-        return QCoreApplication::translate("BoundedFile", "It is larger than the limit of %1 MB.").arg(maxBytes / kMiB);
-    case Status::OpenFailed:
-        return QCoreApplication::translate("BoundedFile", "It could not be opened: %1").arg(error);
-    case Status::ReadFailed:
-        return QCoreApplication::translate("BoundedFile", "It could not be read: %1").arg(error);
+    if (picture.status == Status::TooManyPixels && picture.size.isValid()) {
+        return QCoreApplication::translate("BoundedFile",
+                                           "It is a picture of %1 x %2 pixels, more than the limit of %3 million "
+                                           "pixels.")
+                .arg(picture.size.width())
+                .arg(picture.size.height())
+                .arg(QString::number(double(picture.maxPixels) / 1e6, 'g', 3));
     }
-    return QString();
-}
-
-Result read(const QString &path, qint64 maxBytes)
-{
-    // The bytes are the caller's, never a picture Qt decodes by this name.
-    const CheckedReading ownRead;
-    Result result;
-    // Before the opening: opening a pipe for reading waits for a writer.
-    result.status = check(path);
-    if (result.status != Status::Ok)
-        return result;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.status = Status::OpenFailed;
-        result.error = file.errorString();
-        return result;
-    }
-    result.status = readOpened(file, maxBytes, result.bytes, &result.error);
-    return result;
+    return reasonText(picture.status, picture.maxBytes, picture.error);
 }
 
 } // namespace boundedfile

@@ -1,85 +1,42 @@
 #pragma once
 
-#include <QByteArray>
-#include <QString>
+// The one rule for reading a file from outside (protocol/boundedfile.h: a regular file only,
+// refused before it is opened otherwise, at most a limit read), and the pictures read by it.
+#include "protocol/boundedfile.h"
 
-class QFile;
+#include <QImage>
+#include <QSize>
 
-// The one rule for reading a whole file the operator named or a folder holds (programs, scripts,
-// screens, style sheets, configurations): only a regular file is opened, and no more than a limit
-// is read.
-// - A device, a pipe or a socket is refused before it is opened: /dev/zero has no end, and
-//   opening a FIFO for reading waits for a writer, which may never come.
-// - A file reporting more than the limit is refused before anything is read; a file that grows
-//   while it is read, or reports no size (files of /proc), is refused once it passes the limit.
-// The callers say in their own words why a file was refused; `error` carries the system's text
-// where there is one.
 namespace boundedfile {
 
-// Limits of the files the program reads whole, far above any real one.
-constexpr qint64 kMiB = qint64(1) << 20;
-// A screen file, a style sheet, a script opened in the script editor.
-constexpr qint64 kMaxUiFileBytes = 16 * kMiB;
-// A profile's configuration file.
-constexpr qint64 kMaxConfigFileBytes = 64 * kMiB;
+// A picture the operator chooses (a laser picture, a picture for a screen in the screen editor):
+// an uncompressed 32-bit picture of 8192 x 8192 pixels.
+constexpr qint64 kMaxPictureFileBytes = 256 * kMiB;
 
-enum class Status {
-    Ok,
-    Missing,    // nothing at the path (a dangling link too)
-    NotRegular, // a folder, a device, a pipe or a socket
-    TooLarge,   // more than the limit
-    OpenFailed, // the system refused to open it (error says why)
-    ReadFailed, // the system failed while reading (error says why)
-};
-
-struct Result
+struct Picture
 {
     Status status = Status::Ok;
-    QByteArray bytes; // the whole file when status is Ok, else empty
-    QString error;    // the system's text for OpenFailed and ReadFailed
+    QImage image; // the decoded picture when status is Ok, else null
+    QSize size;   // the size its header gives (also when it is refused for it)
+    QString error;
+    // The limits it was read with (for the reason).
+    qint64 maxBytes = 0;
+    qint64 maxPixels = 0;
 
     bool ok() const { return status == Status::Ok; }
 };
 
-// Why a read failed, for the operator (translated in the context "BoundedFile"); empty for Ok.
-QString reasonText(Status status, qint64 maxBytes, const QString &error = QString());
-inline QString reasonText(const Result &result, qint64 maxBytes)
-{
-    return reasonText(result.status, maxBytes, result.error);
-}
+// Reads the picture at path by the rule (a regular file of at most maxBytes, refused before it is
+// opened otherwise) and decodes it from the opened file, never by its name, only once the size its
+// header gives is known and holds at most maxPixels: a small file can announce 20000 x 20000
+// pixels, whose decoding takes gigabytes. The kind of picture is read from its bytes, whatever
+// its name says; one whose header gives no size (which its decoding would find only as it goes)
+// is refused. Any thread; the picture is the caller's own (a CheckedReading on the window's
+// thread).
+Picture readPicture(const QString &path, qint64 maxBytes, qint64 maxPixels);
 
-// Reads the file at path whole, by the rule above.
-Result read(const QString &path, qint64 maxBytes);
-
-// Whether the path names something that the rule refuses without opening it: Ok for a regular
-// file, Missing or NotRegular otherwise.
-Status check(const QString &path);
-
-// The reading part for a file the caller has opened itself (for reading): refuses a sequential
-// device (a file swapped for a pipe between the check and the opening) and reads at most
-// maxBytes. Leaves bytes empty unless the result is Ok.
-Status readOpened(QFile &file, qint64 maxBytes, QByteArray &bytes, QString *error = nullptr);
-
-// A reading of the program's own on the window's thread, which no screen's widget asked for: a
-// picture the program reads and checks itself (a laser image, a picture chosen in the screen
-// editor, the sheets' own check of a picture) and every whole-file read of read() above, whose
-// bytes Qt never decodes by the file's name. While one lives on a thread, the screen's guard
-// (screen/screenopenguard.h) holds what that thread opens to the rule of regular files only, not to
-// the screen's picture rules. The innermost scope decides: work for the screen begun inside a
-// reading (a widget styled with the picture just read) sets the reading aside until it ends, and
-// so does every event a nested event loop delivers meanwhile (suspend and resume).
-class CheckedReading
-{
-public:
-    CheckedReading();
-    ~CheckedReading();
-    CheckedReading(const CheckedReading &) = delete;
-    CheckedReading &operator=(const CheckedReading &) = delete;
-    static bool active();
-    // Sets this thread's readings aside (active() is false until resume); returns what resume
-    // takes back.
-    static int suspend();
-    static void resume(int suspended);
-};
+// Why the picture was refused, for the operator (translated in the context "BoundedFile"); empty
+// for Ok.
+QString reasonText(const Picture &picture);
 
 } // namespace boundedfile

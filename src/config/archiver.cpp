@@ -308,10 +308,14 @@ qint64 furthestDataEnd(const QDomNode &parent)
 
 bool Archiver::isWhole(const QString &archive)
 {
-    QFile file(archive);
-    if (!QFileInfo(archive).isFile() || !file.open(QIODevice::ReadOnly))
+    // By the rule of outside files: what lies among the backups may be anything.
+    QFile file;
+    if (boundedfile::open(file, archive) != boundedfile::Status::Ok)
         return false;
     const qint64 fileSize = file.size();
+    // One that large could not be restored either.
+    if (fileSize > boundedfile::kMaxArchiveFileBytes)
+        return false;
     const QByteArray header = file.read(headerLength);
     bool ok = false;
     const qint64 length = header.trimmed().toLongLong(&ok);

@@ -1,4 +1,5 @@
 #include "config/datapaths.h"
+#include "base/boundedfile.h"
 #include "config/enginesink.h"
 #include "config/textexception.h"
 
@@ -397,14 +398,21 @@ QString defaultPythonInterpreterPath()
 
 QString readPythonInstallationPath()
 {
-    QFile file(pythonInstallationPathFile());
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Text))
+    const QString path = pythonInstallationPathFile();
+    // By the rule of outside files (the data root is the user's): a link to a device there would
+    // be read without end.
+    boundedfile::Result file = boundedfile::read(path, boundedfile::kMaxUiFileBytes);
+    if (file.status == boundedfile::Status::Missing) {
+        // Made empty, as the first start has always left it.
+        QFile made(path);
+        made.open(QIODevice::WriteOnly | QIODevice::Append);
         return QString();
-    QTextStream stream(&file);
+    }
+    if (!file.ok())
+        return QString();
+    QTextStream stream(&file.bytes, QIODevice::ReadOnly | QIODevice::Text);
     stream.setCodec("UTF-8");
-    const QString line = stream.readLine().trimmed();
-    file.close();
-    return native(line);
+    return native(stream.readLine().trimmed());
 }
 
 bool checkFreeThreads(const QString &callerText, QThreadPool *pool)

@@ -1,4 +1,5 @@
 #include "config/filesmanager.h"
+#include "base/boundedfile.h"
 #include "config/datapaths.h"
 #include "config/foldertree.h"
 #include "config/textexception.h"
@@ -72,13 +73,16 @@ void FilesManager::writeNewFile(const QString &signature, const QString &path, c
 
 QByteArray FilesManager::readFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw TextException(KESTRIN_SIG + QStringLiteral(": Can't open file") + inParens(path), notRead(path));
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw TextException(KESTRIN_SIG + QStringLiteral(": Can't read file") + inParens(path), notRead(path));
-    return data;
+    // By the rule of outside files: a backup or an import chosen by the operator, or a file a
+    // profile folder holds, is never a pipe opened (it waits for a writer) nor a device read.
+    const boundedfile::Result file = boundedfile::read(path, boundedfile::kMaxArchiveFileBytes);
+    if (file.ok())
+        return file.bytes;
+    const QString why = boundedfile::reasonText(file, boundedfile::kMaxArchiveFileBytes);
+    const QString what = file.status == boundedfile::Status::ReadFailed ? QStringLiteral(": Can't read file")
+                                                                          : QStringLiteral(": Can't open file");
+    throw TextException(KESTRIN_SIG + what + inParens(path) + QStringLiteral(": ") + why,
+                        notRead(path) + QLatin1Char(' ') + why);
 }
 
 bool FilesManager::exists(const QString &path)

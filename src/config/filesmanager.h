@@ -28,6 +28,8 @@ public:
     static void appendTextToFile(const QString &path, const QString &text);
     // As appendTextToFile, with the bytes written as they are.
     static void writeFile(const QString &path, const QByteArray &data);
+    // The whole file by the rule of outside files (base/boundedfile.h: a regular file of at most
+    // kMaxArchiveFileBytes, never opened otherwise); throws with the reason.
     static QByteArray readFile(const QString &path);
     static bool exists(const QString &path);
     // Nothing when nothing exists; deletes a file, or a folder with its whole content.

@@ -1,5 +1,6 @@
 #include "diagnostics/diaggraphvalues.h"
 
+#include "base/boundedfile.h"
 #include "diagnostics/diagnosticslog.h"
 
 #include <QFile>
@@ -128,8 +129,10 @@ constexpr qint64 kMaxFileSize = 256ll * 1024 * 1024;
 
 bool readTree(const QString &fileName, Node *root)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileSize)
+    // The operator chooses the file: by the rule of outside files, never a pipe opened nor a device
+    // read.
+    QFile file;
+    if (boundedfile::open(file, fileName) != boundedfile::Status::Ok || file.size() > kMaxFileSize)
         return false;
     QXmlStreamReader r(&file);
     std::vector<Node *> stack;

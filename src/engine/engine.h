@@ -926,6 +926,9 @@ Q_SIGNALS:
     void updateLaserImage_SIG();
     void saveLaserImage_SIG();
     void laserImageLoaded_SIG(bool result);
+    // The laser manager's reason for a picture it did not load, just before its answer (the laser
+    // dialog shows it; the engine's own laser route says it as a warning).
+    void laserImageRefused_SIG(QString reason);
     void laserImageUpdated_SIG();
     void laserImageSaved_SIG(bool result);
     void laserImageChanged_SIG(double width, double height);

@@ -610,7 +610,7 @@ void Engine::makeConnections()
                 "laserBWChanged_SIG", "laserProportionChanged_SIG", "laserWidthChanged_SIG", "laserHeightChanged_SIG",
                 "laserLineHeightChanged_SIG", "laserGTVChanged_SIG", "laserDirChanged_SIG",
                 "laserImageDefaultIsSet_SIG", "laserGTVDefaultIsSet_SIG", "laserImageLoaded_SIG",
-                "laserImageUpdated_SIG", "laserImageSaved_SIG"});
+                "laserImageRefused_SIG", "laserImageUpdated_SIG", "laserImageSaved_SIG"});
     toSignals("StartTrajManager", "Engine", A,
               {{"modeChanged_SIG", "STMModeChanged_SIG"},
                {"accessChanged_SIG", "STMAccessChanged_SIG"},

@@ -109,7 +109,16 @@ void Engine::queueLaserImageRoute(const QString &filePath, int number, bool numb
 
 bool Engine::runLaserImageRoute(const QString &filePath)
 {
+    // The manager says why a picture was refused just before it answers, in this thread; no
+    // window of the route shows it, so the operator reads it among the warnings.
+    QString refusal;
+    const QMetaObject::Connection refused = connect(
+            m_laserManager, &LaserManager::laserImageRefused_SIG, this,
+            [&refusal](const QString &reason) { refusal = reason; }, Qt::DirectConnection);
     bool result = waitForStep(this, &Engine::laserImageLoaded_SIG, [&] { Q_EMIT loadLaserImage_SIG(filePath); });
+    disconnect(refused);
+    if (!result && !refusal.isEmpty())
+        Q_EMIT warning_SIG(refusal);
     if (result) {
         waitForStep(this, &Engine::laserImageUpdated_SIG, [&] { Q_EMIT updateLaserImage_SIG(); });
         result = waitForStep(this, &Engine::laserImageSaved_SIG, [&] { Q_EMIT saveLaserImage_SIG(); });

@@ -218,14 +218,19 @@ bool GCodeInterpreter::loadProgram(PathSegmentList *segments, const QString &pat
     m_segmMaker->clearSegmentsList();
     m_segmMaker->resetMotionMode();
 
-    // Checked before the file is opened: opening a pipe for reading waits for a writer. A text
-    // given with the path is the program itself: the file is not opened.
-    QFile file(path);
+    // Opened by the rule of outside files: opening a pipe for reading waits for a writer, so
+    // anything but a regular file is refused before it is opened, and the opening never waits. A
+    // text given with the path is the program itself: the file is not opened.
+    QFile file;
     if (!text) {
-        if (boundedfile::check(path) == boundedfile::Status::NotRegular)
+        QString error;
+        switch (boundedfile::open(file, path, &error)) {
+        case boundedfile::Status::Ok:
+            break;
+        case boundedfile::Status::NotRegular:
             return refuseFile(QStringLiteral("The program file is not a regular file"), path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            qCWarning(lcInterpreter) << "Can't open gcode file:" << path;
+        default:
+            qCWarning(lcInterpreter) << "Can't open gcode file:" << path << error;
             return false;
         }
     }

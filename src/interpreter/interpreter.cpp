@@ -2,6 +2,7 @@
 // The build pass and the start from a line are in interpreterbuild.cpp.
 #include "interpreter/interpreter.h"
 
+#include "base/boundedfile.h"
 #include "base/heaptrim.h"
 #include "base/sleepineventloop.h"
 #include "base/threadpriority.h"
@@ -170,6 +171,18 @@ bool Interpreter::loadFileOrText(const QString &path, const QByteArray *programT
         setFileName(QString());
         return false;
     }
+    // A cam file is read once its settings are confirmed; one the rule of outside files refuses
+    // without opening it (a folder, a pipe, a device) is refused now, before its settings are
+    // asked for.
+    const boundedfile::Status camFile = boundedfile::check(path);
+    if (camFile != boundedfile::Status::Ok) {
+        const QString reason
+                = CamInterpreter::fileRefusalText(path, boundedfile::reasonText(camFile, kMaxCamFileBytes));
+        qCWarning(lcInterpreter).noquote() << reason;
+        Q_EMIT gCodeError_SIG(reason);
+        setFileName(QString());
+        return false;
+    }
     m_camInterpreter->setCamFilePath(path);
     m_camInterpreter->setStartPosition(m_params->getProgPosition());
     Q_EMIT configCamInterpreter_SIG(m_camInterpreter->getConfig());
@@ -252,6 +265,9 @@ bool Interpreter::loadCamFile_SLOT()
     setLines(QStringList());
     m_loaded = false;
     const bool loaded = m_camInterpreter->loadCamFile();
+    // A file the rule did not read is said to the operator, as a program file's is.
+    if (!loaded && !m_camInterpreter->fileRefusal().isEmpty())
+        Q_EMIT gCodeError_SIG(m_camInterpreter->fileRefusal());
     setLines(m_camProgramText);
     if (loaded) {
         m_minPositions = m_camInterpreter->getMinPosition();

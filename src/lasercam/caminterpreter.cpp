@@ -1,5 +1,6 @@
 #include "lasercam/caminterpreter.h"
 
+#include "base/boundedfile.h"
 #include "base/segmenttype.h"
 #include "config/configlist.h"
 #include "lasercam/lasercamlog.h"
@@ -7,7 +8,8 @@
 #include "segments/expression.h"
 #include "segments/pathsegment.h"
 
-#include <QFile>
+#include <QBuffer>
+#include <QDir>
 #include <QRegularExpression>
 #include <QTextStream>
 
@@ -67,12 +69,18 @@ void parseCamProfileText(QIODevice *device, QList<CamPoint *> *points, bool reve
     }
 }
 
-bool parseCamProfile(const QString &path, QList<CamPoint *> *points, bool reverse)
+bool parseCamProfile(const QString &path, QList<CamPoint *> *points, bool reverse, QString *reason)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    // The interpreter's thread may be the window's: a pipe named .gcd must not keep it waiting.
+    boundedfile::Result file = boundedfile::read(path, kMaxCamFileBytes);
+    if (!file.ok()) {
+        if (reason)
+            *reason = boundedfile::reasonText(file, kMaxCamFileBytes);
         return false;
-    parseCamProfileText(&file, points, reverse);
+    }
+    QBuffer buffer(&file.bytes);
+    buffer.open(QIODevice::ReadOnly | QIODevice::Text);
+    parseCamProfileText(&buffer, points, reverse);
     return true;
 }
 
@@ -149,14 +157,19 @@ void CamInterpreter::clear()
 bool CamInterpreter::loadCamFile()
 {
     m_abort = false;
+    m_fileRefusal.clear();
     clear();
-    if (!parseCamProfile(m_camFilePath, &m_points, m_reverse)) {
-        qCWarning(lcLasercam).noquote() << "cam profile" << m_camFilePath << "cannot be read";
+    QString reason;
+    if (!parseCamProfile(m_camFilePath, &m_points, m_reverse, &reason)) {
+        m_fileRefusal = fileRefusalText(m_camFilePath, reason);
+        qCWarning(lcLasercam).noquote() << m_fileRefusal;
         return false;
     }
     if (m_points.size() <= 3) {
-        qCWarning(lcLasercam).noquote() << "cam profile" << m_camFilePath << "has" << m_points.size()
-                                        << "points; more than 3 are needed";
+        m_fileRefusal = tr("The cam file %1 holds no cam profile: more than 3 points are needed, it gives %2.")
+                                .arg(QDir::toNativeSeparators(m_camFilePath))
+                                .arg(m_points.size());
+        qCWarning(lcLasercam).noquote() << m_fileRefusal;
         clear();
         return false;
     }
@@ -206,6 +219,11 @@ bool CamInterpreter::loadCamFile()
             (*m_programText)[i] = QString::number(i) + QLatin1Char(':') + m_programText->at(i);
     }
     return !m_segments->isEmpty();
+}
+
+QString CamInterpreter::fileRefusalText(const QString &path, const QString &reason)
+{
+    return tr("The cam file %1 was not read. %2").arg(QDir::toNativeSeparators(path), reason);
 }
 
 void CamInterpreter::stop()

@@ -23,8 +23,13 @@ class PathSegment;
 // letters is a point (angle, -x, y + base radius). Malformed lines are skipped. The points are
 // appended, or put in front with reverse. The caller owns the points.
 void parseCamProfileText(QIODevice *device, QList<CamPoint *> *points, bool reverse);
-// False when the file cannot be opened.
-bool parseCamProfile(const QString &path, QList<CamPoint *> *points, bool reverse);
+// The most a cam profile's file may hold: one of a few thousand points takes a few hundred
+// kilobytes.
+constexpr qint64 kMaxCamFileBytes = qint64(16) << 20;
+// Reads the file by the rule of outside files (base/boundedfile.h: a regular file of at most
+// kMaxCamFileBytes, never opened otherwise). False when it is not read; *reason (when given) then
+// says why, for the operator.
+bool parseCamProfile(const QString &path, QList<CamPoint *> *points, bool reverse, QString *reason = nullptr);
 // Whether the profile, in list order, runs clockwise (placed for allowance 0 and the wheel radius).
 bool camProfileClockwise(const QList<CamPoint *> &points, double wheelRadius);
 
@@ -56,6 +61,11 @@ public:
     // Builds the program; false (with both lists empty and the reason logged) when the file cannot
     // be read, has 3 points or fewer, or the path cannot be made, and when stopped.
     bool loadCamFile();
+    // Why the last load refused its file, for the operator: not read (the rule's reason), or no
+    // cam profile in it (3 points or fewer). Empty when the file gave a profile.
+    QString fileRefusal() const { return m_fileRefusal; }
+    // The operator's text of a cam file that was not read, with the rule's reason.
+    static QString fileRefusalText(const QString &path, const QString &reason);
     void stop();
     void clear();
 
@@ -82,6 +92,7 @@ private:
     bool m_direction = false;
     double m_grindRad = 0.0;
     QString m_camFilePath;
+    QString m_fileRefusal;
     QString m_suffix = QStringLiteral("gcd");
     Vector6 m_startPosition;
     Vector6 m_minPosition;

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QSaveFile>
 #include <QTextStream>
 
@@ -423,23 +422,20 @@ void LaserManager::loadLaserImage_SLOT(QString filePath)
     }
     // A failed read leaves no picture behind.
     setLoadedImage(QImage());
-    // The operator's own picture, held to its own limit below (not to a screen's).
-    const boundedfile::CheckedReading operatorsPicture;
-    QImageReader reader(filePath);
-    const QSize announced = reader.size();
-    if (announced.isValid() && qint64(announced.width()) * announced.height() > kMaxImagePixels) {
-        qCWarning(lcLasercam).noquote() << "laser picture" << filePath << "is larger than" << kMaxImagePixels
-                                        << "pixels";
+    // The operator's own picture, held to its own limit (not to a screen's): never opened unless
+    // it is a regular file (a pipe would keep this thread, which runs the machine, waiting for a
+    // writer), and decoded only once its header's size is within the limit.
+    const boundedfile::Picture picture
+            = boundedfile::readPicture(filePath, boundedfile::kMaxPictureFileBytes, kMaxImagePixels);
+    if (!picture.ok()) {
+        const QString reason = tr("The picture %1 was not opened. %2")
+                                       .arg(QDir::toNativeSeparators(filePath), boundedfile::reasonText(picture));
+        qCWarning(lcLasercam).noquote() << reason;
+        Q_EMIT laserImageRefused_SIG(reason);
         Q_EMIT laserImageLoaded_SIG(false);
         return;
     }
-    QImage image;
-    if (!reader.read(&image) || image.isNull() || qint64(image.width()) * qint64(image.height()) > kMaxImagePixels) {
-        qCInfo(lcLasercam).noquote() << "laser picture" << filePath << "not read:" << reader.errorString();
-        Q_EMIT laserImageLoaded_SIG(false);
-        return;
-    }
-    image = image.convertToFormat(QImage::Format_ARGB32);
+    QImage image = picture.image.convertToFormat(QImage::Format_ARGB32);
     toGray(image);
     setLoadedImage(image);
     if (m_proportion)
@@ -588,15 +584,18 @@ bool LaserManager::writeLaserGCode(Params *params, const MaxMotionValues &limits
 
 bool LaserManager::loadPowerMap()
 {
-    // The program's own power image.
-    const boundedfile::CheckedReading ownPicture;
-    QImage image;
-    if (!image.load(laserImagePath()) || image.isNull())
+    // The program's own power image, in the data root's temporary folder: read by the same rule.
+    const boundedfile::Picture picture
+            = boundedfile::readPicture(laserImagePath(), boundedfile::kMaxPictureFileBytes, kMaxImagePixels);
+    if (!picture.ok()) {
+        qCWarning(lcLasercam).noquote() << "laser power image" << laserImagePath()
+                                        << "not read:" << boundedfile::reasonText(picture);
         return false;
+    }
     // The gray sits in the lowest byte of each 32-bit pixel (all three colour bytes are equal in
     // a saved power image).
-    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-    if (argb.isNull() || qint64(argb.width()) * argb.height() > kMaxImagePixels)
+    const QImage argb = picture.image.convertToFormat(QImage::Format_ARGB32);
+    if (argb.isNull())
         return false;
     auto map = std::make_shared<PowerMap>();
     map->width = argb.width();

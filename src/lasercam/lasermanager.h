@@ -50,7 +50,7 @@ class LaserManager : public QObjectConf
     Q_OBJECT
 public:
     // The most pixels a picture or the raster grid may have (8192 x 8192): a larger picture is
-    // refused by the load, a larger grid gives an empty adjusted image.
+    // refused by the load before it is decoded, a larger grid gives an empty adjusted image.
     static constexpr qint64 kMaxImagePixels = qint64(1) << 26;
 
     explicit LaserManager(QObject *parent = nullptr);
@@ -144,9 +144,10 @@ public:
     bool saveLaserImage();
 
 public Q_SLOTS:
-    // Reads the picture, turns it to gray and, with the keep-aspect flag, makes the size set
-    // first follow the picture's shape; answers laserImageLoaded_SIG. A failed read leaves no
-    // picture; an empty path changes nothing.
+    // Reads the picture (boundedfile::readPicture: a regular file only, its size checked before
+    // it is decoded), turns it to gray and, with the keep-aspect flag, makes the size set first
+    // follow the picture's shape; answers laserImageLoaded_SIG. A failed read leaves no picture and
+    // says why with laserImageRefused_SIG first; an empty path changes nothing.
     void loadLaserImage_SLOT(QString filePath);
     // Scales the picture to the raster grid and adjusts it; answers laserImageUpdated_SIG.
     void updateLaserImage_SLOT();
@@ -185,6 +186,8 @@ Q_SIGNALS:
     void laserImageDefaultIsSet_SIG();
     void laserGTVDefaultIsSet_SIG();
     void laserImageLoaded_SIG(bool result);
+    // Why the picture asked for was not loaded, for the operator (its path and the reason).
+    void laserImageRefused_SIG(QString reason);
     void laserImageUpdated_SIG();
     void laserImageSaved_SIG(bool result);
 

@@ -1,12 +1,12 @@
 #include "machine/modulefirmwaremanager.h"
 #include "machine/machinelog.h"
 
+#include "base/boundedfile.h"
 #include "config/enginesink.h"
 #include "machine/module.h"
 #include "protocol/crc32.h"
 
 #include <QDebug>
-#include <QFile>
 #include <QtEndian>
 #include <mbedtls/aes.h>
 
@@ -65,9 +65,13 @@ void ModuleFirmwareManager::setFirmwareFile(int moduleType, const QString &path)
         return;
     }
     m_firmwareFiles.insert(moduleType, path);
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly))
-        m_imageCrcs.insert(moduleType, crc32(file.readAll()));
+    // By the rule of outside files: a pipe in its place would keep the engine waiting for a writer.
+    const boundedfile::Result file = boundedfile::read(path, boundedfile::kMaxFirmwareFileBytes);
+    if (file.ok())
+        m_imageCrcs.insert(moduleType, crc32(file.bytes));
+    else if (file.status != boundedfile::Status::Missing) // a kind without its image has none yet
+        qCWarning(lcMachine).noquote() << "module firmware image" << path << "not read:"
+                                       << boundedfile::reasonText(file, boundedfile::kMaxFirmwareFileBytes);
 }
 
 void ModuleFirmwareManager::setFirmwareFile(int moduleType, const QString &path, uint32_t crc)
@@ -158,13 +162,14 @@ bool ModuleFirmwareManager::modFmwInit(const ModuleDescriptor &module)
         refuse(module, QStringLiteral("no firmware image for this module kind"));
         return false;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(lcMachine) << Q_FUNC_INFO << "can't open file:" << path;
-        refuse(module, QStringLiteral("image file can't be opened"));
+    const boundedfile::Result file = boundedfile::read(path, boundedfile::kMaxFirmwareFileBytes);
+    if (!file.ok()) {
+        const QString reason = boundedfile::reasonText(file, boundedfile::kMaxFirmwareFileBytes);
+        qCWarning(lcMachine) << Q_FUNC_INFO << "can't read file:" << path << reason;
+        refuse(module, QStringLiteral("image file can't be read: ") + reason);
         return false;
     }
-    m_image = file.readAll();
+    m_image = file.bytes;
     // The whole image is checked before anything of it is used: it must be the image recorded
     // when it was added to the program.
     uint32_t recorded = 0;

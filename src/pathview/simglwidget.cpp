@@ -6,6 +6,7 @@
 #include "base/threadpriority.h"
 #include "config/colorpalettes.h"
 #include "config/datapaths.h"
+#include "lasercam/lasermanager.h"
 #include "pathview/glwidgetmanager.h"
 #include "pathview/pathviewcolors.h"
 #include "segments/pathsegment.h"
@@ -594,14 +595,14 @@ void SimGLWidget::setLaserImage_SLOT(double width, double height)
             m_laserTexture = nullptr;
         }
         // The program's own picture (the laser manager saved it for this job), read as its own:
-        // no screen's picture, whatever the screen's pictures take.
-        QImage image;
-        {
-            const boundedfile::CheckedReading ownPicture;
-            image.load(laserImagePath());
-        }
-        if (image.isNull()) {
-            qCWarning(lcOpenGLView) << "Laser image could not be loaded, not shown:" << laserImagePath();
+        // no screen's picture, whatever the screen's pictures take; by the rule of outside files
+        // all the same (it lies in the data root's temporary folder).
+        const boundedfile::Picture picture = boundedfile::readPicture(
+                laserImagePath(), boundedfile::kMaxPictureFileBytes, LaserManager::kMaxImagePixels);
+        const QImage &image = picture.image;
+        if (!picture.ok()) {
+            qCWarning(lcOpenGLView).noquote() << "Laser image could not be loaded, not shown:" << laserImagePath()
+                                              << boundedfile::reasonText(picture);
         } else {
             m_laserTexture = new QOpenGLTexture(image.mirrored());
             m_laserTexture->setMinificationFilter(QOpenGLTexture::Nearest);

@@ -4,6 +4,7 @@
 #include "base/ui/fonttext.h"
 #include "screen/guioperationshistory.h"
 #include "screen/screenlog.h"
+#include "screen/storedpicture.h"
 #include "screen/widgetbase.h"
 #include "screeneditor/bindingconfwidgets.h"
 #include "screeneditor/regexpvalidator.h"
@@ -12,11 +13,13 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDebug>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -562,6 +565,27 @@ QWidget *TableWidgetsFactory::makeFontSelectionWidget(const QString &key, Delega
     return button;
 }
 
+namespace {
+
+// The picture the operator chose for a screen, read by the rule of outside files and within what a
+// screen's pictures may hold together; a null image, the reason said in a box, when it is refused.
+QImage chosenScreenPicture(QWidget *parent, const QString &path)
+{
+    const boundedfile::Picture picture
+            = boundedfile::readPicture(path, boundedfile::kMaxUiFileBytes, storedpicture::kMaxScreenPixels);
+    if (picture.ok())
+        return picture.image;
+    const QString reason = QObject::tr("The picture %1 was not opened. %2")
+                                   .arg(QDir::toNativeSeparators(path), boundedfile::reasonText(picture));
+    qCWarning(lcScreen).noquote() << reason;
+    QMessageBox box(QMessageBox::Warning, QObject::tr("Open Image"), reason, QMessageBox::Ok, parent);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    TableWidgetsFactory::runDialog(&box);
+    return QImage();
+}
+
+} // namespace
+
 QWidget *TableWidgetsFactory::makePixmapSelectionWidget(const QString &key, DelegatePtr d,
                                                         RowSetter<const QPixmap &> set, QWidget *parent) const
 {
@@ -570,10 +594,12 @@ QWidget *TableWidgetsFactory::makePixmapSelectionWidget(const QString &key, Dele
     QObject::connect(button, &QPushButton::clicked, button, [button, parent, d, set]() {
         recordFrom(button, d);
         const QString path = chooseImage(parent, QStringLiteral("Open Image"));
-        if (!path.isEmpty()) {
-            // The operator's own choice: stored in the screen, held to its budget when it is read.
-            const boundedfile::CheckedReading operatorsPicture;
-            set(QPixmap(path), true);
+        if (path.isEmpty())
+            return;
+        // The operator's own choice: stored in the screen, held to its budget when it is read.
+        const QImage picture = chosenScreenPicture(parent, path);
+        if (!picture.isNull()) {
+            set(QPixmap::fromImage(picture), true);
             d->updateParent();
         }
     });
@@ -588,9 +614,11 @@ QWidget *TableWidgetsFactory::makeIconSelectionWidget(const QString &key, Delega
     QObject::connect(button, &QPushButton::clicked, button, [button, parent, d, set]() {
         recordFrom(button, d);
         const QString path = chooseImage(parent, QStringLiteral("Open Icon"));
-        if (!path.isEmpty()) {
-            const boundedfile::CheckedReading operatorsPicture;
-            set(QIcon(QPixmap(path)), true);
+        if (path.isEmpty())
+            return;
+        const QImage picture = chosenScreenPicture(parent, path);
+        if (!picture.isNull()) {
+            set(QIcon(QPixmap::fromImage(picture)), true);
             d->updateParent();
         }
     });

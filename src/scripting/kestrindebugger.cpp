@@ -1,5 +1,6 @@
 #include "scripting/kestrindebugger.h"
 
+#include "base/boundedfile.h"
 #include "base/objectthread.h"
 #include "config/configlist.h"
 #include "scripting/remotedebugger.h"
@@ -505,10 +506,12 @@ QJsonObject Debugger::directoryToJson(const QString &path)
             result.insert(entry.baseName(), directoryToJson(entry.filePath()));
             continue;
         }
-        QFile file(entry.filePath());
-        if (!file.open(QIODevice::ReadOnly))
+        // By the rule of outside files: a pipe among the profile's files would keep this thread
+        // waiting for a writer.
+        const boundedfile::Result file = boundedfile::read(entry.filePath(), boundedfile::kMaxConfigFileBytes);
+        if (!file.ok())
             continue;
-        QByteArray content = file.readAll();
+        QByteArray content = file.bytes;
         if (entry.suffix().compare(QLatin1String("xml"), Qt::CaseInsensitive) == 0) {
             bool ok = false;
             content = withoutEncipheredSections(content, &ok);

@@ -1,5 +1,6 @@
 #include "scripting/pythonmodules.h"
 
+#include "base/boundedfile.h"
 #include "config/datapaths.h"
 #include "scripting/scriptinglog.h"
 
@@ -47,14 +48,13 @@ bool guardPythonModules(const QString &folder)
         // A compiled file beside the module goes at every guard, whether or not the module is
         // renewed: the interpreter takes it for a module of its own where the source is missing.
         QFile::remove(QDir(folder).filePath(stem + QStringLiteral(".pyc")));
-        QFile copy(path);
-        if (copy.open(QIODevice::ReadOnly)) {
-            const bool same = QCryptographicHash::hash(copy.readAll(), QCryptographicHash::Md5)
-                              == QCryptographicHash::hash(module, QCryptographicHash::Md5);
-            copy.close();
-            if (same)
-                continue;
-        }
+        // The copy in the profile's folder, by the rule of outside files: a pipe in its place would
+        // keep the start waiting for a writer; it is replaced below like any copy that differs.
+        const boundedfile::Result copy = boundedfile::read(path, boundedfile::kMaxUiFileBytes);
+        if (copy.ok()
+            && QCryptographicHash::hash(copy.bytes, QCryptographicHash::Md5)
+                       == QCryptographicHash::hash(module, QCryptographicHash::Md5))
+            continue;
         if (QFile::exists(path)) {
             QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner | QFileDevice::WriteUser);
             QFile::remove(path);

@@ -1,11 +1,11 @@
 #include "uploader/uploaderwindow.h"
 
 #include "bootloader/firmwareimage.h"
+#include "protocol/boundedfile.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGraphicsDropShadowEffect>
@@ -295,15 +295,28 @@ void MainWindow::checkFirmwareFile()
         throw FileCheckFailure{text("Choose a proper firmware file")};
     QSettings().setValue(QLatin1String(kFirmwareDirKey), m_firmwareFilePath);
 
-    QFile file(m_firmwareFilePath);
-    if (!file.open(QIODevice::ReadOnly))
+    // By the rule of outside files: a pipe named .hnfmw would keep the window waiting for a writer,
+    // a device has no end.
+    const boundedfile::Result file = boundedfile::read(m_firmwareFilePath, boundedfile::kMaxFirmwareFileBytes);
+    switch (file.status) {
+    case boundedfile::Status::Ok:
+        break;
+    case boundedfile::Status::NotRegular:
+        throw FileCheckFailure{text("It is not a regular file (a folder, a device or a pipe)")};
+    case boundedfile::Status::TooLarge:
+        throw FileCheckFailure{text("It is larger than the limit of %1 MB")
+                                       .arg(boundedfile::kMaxFirmwareFileBytes / boundedfile::kMiB)};
+    case boundedfile::Status::ReadFailed:
+        throw FileCheckFailure{text("Could not read the file")};
+    default:
         throw FileCheckFailure{text("Could not open the file")};
+    }
 
     // Discovery runs to its end inside this emission and fills the table.
     m_tableModel.clear();
     Q_EMIT updateDeviceList_SIG();
 
-    m_firmware = file.readAll();
+    m_firmware = file.bytes;
     int kind = -1;
     switch (checkFirmwareImage(m_firmware, &kind)) {
     case FirmwareCheck::Corrupted:

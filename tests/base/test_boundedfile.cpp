@@ -1,7 +1,15 @@
 // The one rule for reading a whole file from outside (base/boundedfile.h) on real files in a
 // temporary folder, devices, a pipe and the files of /proc: what it refuses is refused before a
-// byte is read, and a pipe never keeps the reading thread waiting for a writer.
+// byte is read, and a pipe never keeps the reading thread waiting for a writer, also when it takes
+// the name of a file just checked. Pictures are read by it with their size checked before they are
+// decoded.
 #include "base/boundedfile.h"
+
+#include "config/datapaths.h"
+#include "scripting/pythonmodules.h"
+#include "support/testutil.h"
+
+#include <QImage>
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -139,4 +147,168 @@ TEST(BoundedFile, ReasonsForTheOperator)
               QStringLiteral("It is not a regular file (a folder, a device or a pipe)."));
     EXPECT_EQ(boundedfile::reasonText(boundedfile::Status::OpenFailed, 10, QStringLiteral("Permission denied")),
               QStringLiteral("It could not be opened: Permission denied"));
+}
+
+// A name checked as a regular file and swapped for a pipe before it is opened: the opening does not
+// wait for a writer, and what it opened is refused. The swap is made at the rule's own hold point
+// between its check and its opening, for open() and for the readings through it.
+TEST(BoundedFile, ANameSwappedForAPipeAfterItsCheckIsRefusedWithoutWaiting)
+{
+    QTemporaryDir dir;
+    const QString path = writeBoundedTestFile(dir, QStringLiteral("part.ngc"), "G0 X1\n");
+    const QString pipe = dir.filePath(QStringLiteral("pipe"));
+    const struct
+    {
+        const char *what;
+        std::function<boundedfile::Status()> open;
+    } readings[] = {
+            {"open",
+             [&] {
+                 QFile file;
+                 const boundedfile::Status status = boundedfile::open(file, path);
+                 EXPECT_FALSE(file.isOpen());
+                 return status;
+             }},
+            {"read",
+             [&] {
+                 return boundedfile::read(path, boundedfile::kMaxUiFileBytes).status;
+             }},
+            {"readPicture",
+             [&] {
+                 return boundedfile::readPicture(path, boundedfile::kMaxPictureFileBytes, 1 << 20).status;
+             }},
+    };
+    for (const auto &reading : readings) {
+        SCOPED_TRACE(reading.what);
+        ASSERT_TRUE(testutil::writeFile(path, "G0 X1\n"));
+        ASSERT_TRUE(testutil::makePipe(pipe));
+        int swaps = 0;
+        boundedfile::checkedHoldPoint().set([&] {
+            ++swaps;
+            ASSERT_EQ(::rename(QFile::encodeName(pipe).constData(), QFile::encodeName(path).constData()), 0);
+        });
+        testutil::PipeUnblocker unblocker(path);
+        QFuture<boundedfile::Status> done = QtConcurrent::run(reading.open);
+        EXPECT_TRUE(testutil::waitUntil([&] { return done.isFinished(); }, 60000));
+        done.waitForFinished();
+        boundedfile::checkedHoldPoint().clear();
+        EXPECT_EQ(swaps, 1);
+        EXPECT_EQ(int(done.result()), int(boundedfile::Status::NotRegular));
+        EXPECT_FALSE(unblocker.unblocked());
+        ASSERT_TRUE(QFile::remove(path));
+    }
+    // Without the swap the file opens, and reads from its first byte.
+    ASSERT_TRUE(testutil::writeFile(path, "G0 X1\n"));
+    QFile file;
+    ASSERT_EQ(int(boundedfile::open(file, path)), int(boundedfile::Status::Ok));
+    EXPECT_EQ(file.readAll(), QByteArray("G0 X1\n"));
+}
+
+// The program's own resources (the Python modules every script imports) open as Qt opens them; a
+// name of none is missing.
+TEST(BoundedFile, ResourcesOfTheProgramOpenAsQtOpensThem)
+{
+    const QStringList modules = embeddedPythonModules(); // registers the resource
+    ASSERT_FALSE(modules.isEmpty());
+    const QString path = pythonResourcePrefix() + QLatin1Char('/') + modules.first();
+    const boundedfile::Result r = boundedfile::read(path, boundedfile::kMaxUiFileBytes);
+    EXPECT_EQ(int(r.status), int(boundedfile::Status::Ok));
+    EXPECT_EQ(r.bytes, embeddedPythonModule(modules.first()));
+    EXPECT_FALSE(r.bytes.isEmpty());
+    EXPECT_EQ(int(boundedfile::read(QStringLiteral(":/no/such/resource"), 10).status),
+              int(boundedfile::Status::Missing));
+}
+
+// Pictures: the kind is read from the bytes, whatever the name; the size the header gives is
+// checked before anything is decoded, so a small file announcing 20000 x 20000 pixels is refused
+// with its size and never made; what is no regular file is never opened.
+TEST(BoundedFile, PicturesAreSizedBeforeTheyAreDecoded)
+{
+    QTemporaryDir dir;
+    const auto saved = [&](const char *name, const QSize &size, const char *format) {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(QColor(30, 120, 200));
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        EXPECT_TRUE(image.save(path, format)) << name;
+        return path;
+    };
+    const testutil::HoldingFiles holding = testutil::makeHoldingFiles(dir.path(), QStringLiteral(".png"));
+    ASSERT_TRUE(holding.made);
+    constexpr qint64 kPixels = qint64(8192) * 8192;
+    const struct
+    {
+        const char *what;
+        QString path;
+        qint64 maxBytes;
+        boundedfile::Status status;
+        QSize size; // the header's, also for a refusal of it
+    } cases[] = {
+            {"a PNG", saved("a.png", QSize(30, 20), "PNG"), boundedfile::kMaxPictureFileBytes, boundedfile::Status::Ok,
+             QSize(30, 20)},
+            {"a JPEG", saved("b.jpg", QSize(64, 48), "JPG"), boundedfile::kMaxPictureFileBytes, boundedfile::Status::Ok,
+             QSize(64, 48)},
+            {"a JPEG named .png", saved("c.png", QSize(16, 16), "JPG"), boundedfile::kMaxPictureFileBytes,
+             boundedfile::Status::Ok, QSize(16, 16)},
+            {"a BMP", saved("d.bmp", QSize(7, 5), "BMP"), boundedfile::kMaxPictureFileBytes, boundedfile::Status::Ok,
+             QSize(7, 5)},
+            {"the limit itself", writeBoundedTestFile(dir, QStringLiteral("edge.png"), testutil::blackPng(8192, 8192)),
+             boundedfile::kMaxPictureFileBytes, boundedfile::Status::Ok, QSize(8192, 8192)},
+            {"a header that lies", holding.liar, boundedfile::kMaxPictureFileBytes, boundedfile::Status::TooManyPixels,
+             QSize(20000, 20000)},
+            {"a whole picture past the limit",
+             writeBoundedTestFile(dir, QStringLiteral("black.png"), testutil::blackPng(8193, 8192)),
+             boundedfile::kMaxPictureFileBytes, boundedfile::Status::TooManyPixels, QSize(8193, 8192)},
+            {"an SVG of 100000 x 100000",
+             writeBoundedTestFile(dir, QStringLiteral("huge.svg"),
+                                  "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100000\" height=\"100000\">"
+                                  "<rect width=\"10\" height=\"10\"/></svg>"),
+             boundedfile::kMaxPictureFileBytes, boundedfile::Status::TooManyPixels, QSize(100000, 100000)},
+            {"a pipe", holding.pipe, boundedfile::kMaxPictureFileBytes, boundedfile::Status::NotRegular, QSize()},
+            {"/dev/zero", holding.zero, boundedfile::kMaxPictureFileBytes, boundedfile::Status::NotRegular, QSize()},
+            {"a folder", holding.folder, boundedfile::kMaxPictureFileBytes, boundedfile::Status::NotRegular, QSize()},
+            {"nothing there", dir.filePath(QStringLiteral("gone.png")), boundedfile::kMaxPictureFileBytes,
+             boundedfile::Status::Missing, QSize()},
+            {"over the bytes", saved("e.png", QSize(40, 40), "PNG"), 10, boundedfile::Status::TooLarge, QSize()},
+            {"text named .png", writeBoundedTestFile(dir, QStringLiteral("notes.png"), "G0 X1\nG1 Y2\n"),
+             boundedfile::kMaxPictureFileBytes, boundedfile::Status::NotPicture, QSize()},
+            {"a PNG cut after its header",
+             writeBoundedTestFile(dir, QStringLiteral("cut.png"), testutil::lyingPng(40, 30)),
+             boundedfile::kMaxPictureFileBytes, boundedfile::Status::NotPicture, QSize(40, 30)},
+            {"a PNG's mark and no header",
+             writeBoundedTestFile(dir, QStringLiteral("mark.png"), QByteArray("\x89PNG\r\n\x1a\nnot really")),
+             boundedfile::kMaxPictureFileBytes, boundedfile::Status::SizeUnknown, QSize()},
+    };
+    testutil::PipeUnblocker unblocker(holding.pipe);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const boundedfile::Picture p = boundedfile::readPicture(c.path, c.maxBytes, kPixels);
+        EXPECT_EQ(int(p.status), int(c.status)) << qPrintable(boundedfile::reasonText(p));
+        EXPECT_EQ(p.ok(), c.status == boundedfile::Status::Ok);
+        if (c.size.isValid()) {
+            EXPECT_EQ(p.size, c.size);
+        }
+        EXPECT_EQ(p.image.isNull(), !p.ok());
+        if (p.ok()) {
+            EXPECT_EQ(p.image.size(), c.size);
+        }
+        EXPECT_EQ(boundedfile::reasonText(p).isEmpty(), p.ok());
+    }
+    EXPECT_FALSE(unblocker.unblocked());
+}
+
+TEST(BoundedFile, PictureReasonsForTheOperator)
+{
+    QTemporaryDir dir;
+    const QString liar = writeBoundedTestFile(dir, QStringLiteral("liar.png"), testutil::lyingPng(20000, 20000));
+    EXPECT_EQ(boundedfile::reasonText(
+                      boundedfile::readPicture(liar, boundedfile::kMaxPictureFileBytes, qint64(8192) * 8192)),
+              QStringLiteral("It is a picture of 20000 x 20000 pixels, more than the limit of 67.1 million pixels."));
+    EXPECT_EQ(boundedfile::reasonText(boundedfile::readPicture(dir.path(), boundedfile::kMaxPictureFileBytes, 100)),
+              QStringLiteral("It is not a regular file (a folder, a device or a pipe)."));
+    EXPECT_EQ(boundedfile::reasonText(boundedfile::Status::SizeUnknown, 10),
+              QStringLiteral("Its size cannot be read before it is decoded."));
+    EXPECT_EQ(boundedfile::reasonText(boundedfile::Status::NotPicture, 10),
+              QStringLiteral("It is no picture that can be read."));
+    EXPECT_EQ(boundedfile::reasonText(boundedfile::Status::NotPicture, 10, QStringLiteral("Unsupported image format")),
+              QStringLiteral("It is no picture that can be read: Unsupported image format"));
 }

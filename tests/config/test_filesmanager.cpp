@@ -83,7 +83,16 @@ TEST(FilesManager, ReadFileAndExists)
     EXPECT_FALSE(FilesManager::exists(missing));
     const QString error = errorOf([&] { FilesManager::readFile(missing); });
     EXPECT_TRUE(error.contains(QStringLiteral("FilesManager::readFile")));
-    EXPECT_TRUE(error.endsWith(QStringLiteral(": Can't open file (") + missing + QLatin1Char(')')));
+    EXPECT_TRUE(error.endsWith(QStringLiteral(": Can't open file (") + missing
+                               + QStringLiteral("): The file does not exist.")))
+            << qPrintable(error);
+    // By the rule of outside files: a folder and a device are never read.
+    for (const QString &notRegular : {dir.path(), QStringLiteral("/dev/zero")}) {
+        EXPECT_TRUE(errorOf([&] {
+                        FilesManager::readFile(notRegular);
+                    }).endsWith(QStringLiteral("): It is not a regular file (a folder, a device or a pipe).")))
+                << qPrintable(notRegular);
+    }
 }
 
 TEST(FilesManager, RemoveHandlesMissingFilesFoldersAndLinks)

@@ -133,14 +133,14 @@ TEST_F(EngineConnectionsTest, EveryRowIsMadeWithItsKindAndNoneFailsButThoseBuilt
             direct += row.kind == Row::Kind::Direct;
         }
     }
-    // 408 text rows less the password request, which reaches the controller by a direct call
+    // 409 text rows less the password request, which reaches the controller by a direct call
     // so that the password never travels in a signal.
-    EXPECT_EQ(byText, 407);
+    EXPECT_EQ(byText, 408);
     EXPECT_EQ(byPointer, 8);
     // Direct: two rows, and the points maker's answer, which goes on to the link in the link's
     // own thread rather than through the device model's.
     EXPECT_EQ(unique, 237);
-    EXPECT_EQ(automatic, 167);
+    EXPECT_EQ(automatic, 168);
     EXPECT_EQ(direct, 3);
 
     std::set<std::string> failed;

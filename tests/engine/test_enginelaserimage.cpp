@@ -167,3 +167,44 @@ TEST_F(EngineLaserImageTest, JobLoadsTheTextItWroteNotAFileSwappedBeforeTheLoad)
     EXPECT_EQ(QDir::cleanPath(e->getGCodeFilePath()), QDir::cleanPath(laserGCodePath()));
     EXPECT_EQ(testutil::readFile(laserGCodePath()), swapped);
 }
+
+// The engine's own laser route (a script's or a screen button's picture): a pipe with no writer
+// and a header announcing 20000 x 20000 pixels are refused at once on the engine's thread, the
+// route ends as failed and the operator reads why among the warnings; the engine goes on loading
+// programs, and the program loaded before stays.
+TEST_F(EngineLaserImageTest, TheRouteSaysWhyItRefusedAPictureAndTheEngineGoesOn)
+{
+    Engine *e = rig.engine.get();
+    ASSERT_TRUE(rig.load("G21 G90\nG0 X1\nM30\n"));
+    QString before = e->getGCodeFilePath();
+    QTemporaryDir dir;
+    const testutil::HoldingFiles holding = testutil::makeHoldingFiles(dir.path(), QStringLiteral(".png"));
+    ASSERT_TRUE(holding.made);
+    testutil::PipeUnblocker unblocker(holding.pipe);
+    const struct
+    {
+        QString path;
+        QString reason;
+    } cases[] = {
+            {holding.pipe, QStringLiteral("It is not a regular file (a folder, a device or a pipe).")},
+            {holding.liar,
+             QStringLiteral("It is a picture of 20000 x 20000 pixels, more than the limit of 67.1 million pixels.")},
+    };
+    QObject receiver;
+    QList<bool> finished;
+    QObject::connect(e, &Engine::loadLaserImageAndSetFinished_SIG, &receiver, [&finished](bool r) { finished << r; });
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        finished.clear();
+        rig.rec.warnings.clear();
+        Q_EMIT e->loadLaserImageAndSet_SIG(c.path);
+        ASSERT_TRUE(testutil::waitUntil([&] { return !finished.isEmpty(); }, 30000));
+        EXPECT_EQ(finished, QList<bool>{false});
+        EXPECT_EQ(rig.rec.warnings,
+                  QStringList{QStringLiteral("The picture %1 was not opened. %2").arg(c.path, c.reason)});
+        EXPECT_EQ(e->getGCodeFilePath(), before);
+        EXPECT_TRUE(rig.load("G21 G90\nG0 X2\nM30\n"));
+        before = e->getGCodeFilePath();
+    }
+    EXPECT_FALSE(unblocker.unblocked());
+}

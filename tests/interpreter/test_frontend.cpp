@@ -275,8 +275,11 @@ TEST_F(FrontEndTest, EmptyProgramCamSuffixAndReload)
         tree.reset(config);
         ++announced;
     });
-    // Announced from the load's pool thread to a receiver in this one.
-    EXPECT_TRUE(load(dir.filePath(QStringLiteral("profile.GCD"))));
+    // Announced from the load's pool thread to a receiver in this one. A name the rule of outside
+    // files refuses (nothing there) is refused at once, before the confirmation is asked for.
+    EXPECT_FALSE(load(dir.filePath(QStringLiteral("missing.gcd"))));
+    EXPECT_EQ(announced, 0);
+    EXPECT_TRUE(load(write(QStringLiteral("profile.GCD"), {QStringLiteral("(Dko 40.0 [mm] 40.0)")})));
     ASSERT_EQ(announced, 1);
     ASSERT_TRUE(tree);
     EXPECT_EQ(tree->getName(), QStringLiteral("camInterpreter"));

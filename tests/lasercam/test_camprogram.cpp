@@ -324,6 +324,64 @@ TEST_F(CamProgramTest, FailedLoadsLeaveNothingAndAskForNoTranslation)
                      80.0, 0.0));
 }
 
+// The cam file is read by the rule of outside files: what is no regular file is never opened (a
+// pipe would keep the interpreter's thread waiting for a writer, /dev/zero has no end), a file
+// past the limit is not read; each refusal, and a file that holds no profile (a picture named
+// .gcd), says why with the file's name, and the load leaves nothing.
+TEST_F(CamProgramTest, FilesTheRuleRefusesAndFilesWithoutAProfileSayWhy)
+{
+    const testutil::HoldingFiles holding = testutil::makeHoldingFiles(dir.path(), QStringLiteral(".gcd"));
+    ASSERT_TRUE(holding.made);
+    const QString big = dir.filePath(QStringLiteral("big.gcd"));
+    {
+        QFile sparse(big);
+        ASSERT_TRUE(sparse.open(QIODevice::WriteOnly) && sparse.resize(kMaxCamFileBytes + 1));
+    }
+    const QString notRegular = QStringLiteral("It is not a regular file (a folder, a device or a pipe).");
+    const struct
+    {
+        const char *what;
+        QString path;
+        QString reason; // after the file's name
+    } cases[] = {
+            {"a pipe", holding.pipe, QStringLiteral(" was not read. ") + notRegular},
+            {"/dev/zero", holding.zero, QStringLiteral(" was not read. ") + notRegular},
+            {"a folder", holding.folder, QStringLiteral(" was not read. ") + notRegular},
+            {"missing", dir.filePath(QStringLiteral("gone.gcd")),
+             QStringLiteral(" was not read. The file does not exist.")},
+            {"over the limit", big, QStringLiteral(" was not read. It is larger than the limit of 16 MB.")},
+            {"a picture named .gcd", holding.liar,
+             QStringLiteral(" holds no cam profile: more than 3 points are needed, it gives 0.")},
+    };
+    testutil::PipeUnblocker unblocker(holding.pipe);
+    std::unique_ptr<ConfigList> settings(camtest::camSettings(0.5, 0.25, 1, 1, QStringLiteral("2"), "false"));
+    cam.setConfig(settings.get());
+    cam.setStartPosition(Vector6(80.0, 0, 0, 0, 0, 0));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        // The file is read only when it is no refusal of the rule; the picture gives no point.
+        QList<CamPoint *> points;
+        QString reason;
+        const bool read = parseCamProfile(c.path, &points, false, &reason);
+        EXPECT_EQ(read, c.reason.startsWith(QStringLiteral(" holds")));
+        EXPECT_TRUE(points.isEmpty());
+        EXPECT_EQ(reason.isEmpty(), read);
+        EXPECT_TRUE(c.reason.endsWith(reason));
+        qDeleteAll(points);
+        cam.setCamFilePath(c.path);
+        EXPECT_FALSE(cam.loadCamFile());
+        EXPECT_EQ(cam.fileRefusal(), QStringLiteral("The cam file ") + c.path + c.reason);
+        EXPECT_TRUE(segments.isEmpty());
+        EXPECT_TRUE(text.isEmpty());
+        EXPECT_EQ(trans.size(), 0);
+    }
+    EXPECT_FALSE(unblocker.unblocked());
+    // A real profile after them loads, and leaves no refusal.
+    EXPECT_TRUE(load(camtest::roundCamProfile(), camtest::camSettings(0.5, 0.25, 1, 1, QStringLiteral("2"), "false"),
+                     80.0, 0.0));
+    EXPECT_TRUE(cam.fileRefusal().isEmpty());
+}
+
 TEST_F(CamProgramTest, StopDiscardsTheLoad)
 {
     // The stop request of another thread ends the passes at their next check.

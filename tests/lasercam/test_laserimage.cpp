@@ -7,6 +7,7 @@
 #include "lasercam/lasermanager.h"
 #include "support/testutil.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QSignalSpy>
@@ -459,6 +460,62 @@ TEST(LaserImageRoute, LoadUpdateAndSaveRealPictures)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     EXPECT_FALSE(m.saveLaserImage());
+}
+
+// A picture is read by the rule of outside files on the manager's thread (the engine's, which runs
+// the machine): a pipe named .png is never opened (its opening would wait for a writer), /dev/zero
+// and a folder neither, and a header announcing 20000 x 20000 pixels is refused before anything is
+// decoded. Each refusal is said with the file's name and the reason just before the answer, and
+// leaves no picture; the operator's own pictures load beside them.
+TEST(LaserImageRoute, PicturesTheRuleRefusesAreSaidAndLeaveNoPicture)
+{
+    LaserImageDataRoot root;
+    LaserManager m;
+    m.setLaserProportion_SLOT(false);
+    LaserSignalLog log(&m);
+    QStringList refusals;
+    QObject::connect(&m, &LaserManager::laserImageRefused_SIG, &log, [&](const QString &reason) {
+        refusals << reason;
+        log.entries << QStringLiteral("refused");
+    });
+    const testutil::HoldingFiles holding = testutil::makeHoldingFiles(root.dir.path(), QStringLiteral(".png"));
+    ASSERT_TRUE(holding.made);
+    QImage photo(300, 200, QImage::Format_RGB32);
+    photo.fill(QColor(90, 90, 90));
+    const QString png = root.dir.filePath(QStringLiteral("job.png"));
+    const QString jpeg = root.dir.filePath(QStringLiteral("job.jpg"));
+    ASSERT_TRUE(photo.save(png, "PNG") && photo.save(jpeg, "JPG"));
+    const QString notRegular = QStringLiteral("It is not a regular file (a folder, a device or a pipe).");
+    const struct
+    {
+        const char *what;
+        QString path;
+        QString reason; // empty: it loads
+    } cases[] = {
+            {"a PNG", png, QString()},
+            {"a pipe", holding.pipe, notRegular},
+            {"a JPEG", jpeg, QString()},
+            {"/dev/zero", holding.zero, notRegular},
+            {"a folder", holding.folder, notRegular},
+            {"a header that lies", holding.liar,
+             QStringLiteral("It is a picture of 20000 x 20000 pixels, more than the limit of 67.1 million pixels.")},
+    };
+    testutil::PipeUnblocker unblocker(holding.pipe);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        log.entries.clear();
+        refusals.clear();
+        m.loadLaserImage_SLOT(c.path);
+        if (c.reason.isEmpty()) {
+            EXPECT_EQ(log.entries, QStringList{"loaded=true"});
+            EXPECT_EQ(m.getLoadedImage().size(), QSize(300, 200));
+            continue;
+        }
+        EXPECT_EQ(log.entries, (QStringList{"refused", "loaded=false"}));
+        EXPECT_EQ(refusals, QStringList{QStringLiteral("The picture %1 was not opened. %2").arg(c.path, c.reason)});
+        EXPECT_TRUE(m.getLoadedImage().isNull());
+    }
+    EXPECT_FALSE(unblocker.unblocked());
 }
 
 TEST(LaserImageRoute, KeepAspectLetsTheSizeSetLastLead)

@@ -11,6 +11,11 @@
 #include <QThread>
 #include <QtEndian>
 
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace testutil {
 
 // Sanitizer runs (scripts/sanitize.sh) stretch every bound: their tests run several times slower,
@@ -135,7 +140,9 @@ QByteArray pngChunk(const char *type, const QByteArray &data)
 
 } // namespace
 
-QByteArray blackPng(int width, int height)
+namespace {
+
+QByteArray pngHeader(int width, int height)
 {
     char header[13];
     qToBigEndian<quint32>(quint32(width), header);
@@ -145,9 +152,63 @@ QByteArray blackPng(int width, int height)
     header[10] = 0; // deflate
     header[11] = 0; // filters
     header[12] = 0; // not interlaced
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", QByteArray(header, 13));
+}
+
+} // namespace
+
+QByteArray blackPng(int width, int height)
+{
     const QByteArray rows(height * (1 + (width + 7) / 8), '\0');
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", QByteArray(header, 13))
-           + pngChunk("IDAT", qCompress(rows).mid(4)) + pngChunk("IEND", QByteArray());
+    return pngHeader(width, height) + pngChunk("IDAT", qCompress(rows).mid(4)) + pngChunk("IEND", QByteArray());
+}
+
+QByteArray lyingPng(int width, int height)
+{
+    return pngHeader(width, height) + pngChunk("IDAT", qCompress(QByteArray(64, '\0')).mid(4))
+           + pngChunk("IEND", QByteArray());
+}
+
+PipeUnblocker::PipeUnblocker(const QString &fifo, int boundMs) : m_path(QFile::encodeName(fifo))
+{
+    m_thread = std::thread([this, boundMs] {
+        QDeadlineTimer bound(qint64(boundMs) * waitScale());
+        while (!m_stop) {
+            if (bound.hasExpired()) {
+                // Opened without waiting: it succeeds only while a reader waits in its opening.
+                const int fd = ::open(m_path.constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) {
+                    m_unblocked = true;
+                    ::close(fd);
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+}
+
+PipeUnblocker::~PipeUnblocker()
+{
+    m_stop = true;
+    m_thread.join();
+}
+
+bool makePipe(const QString &path)
+{
+    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+}
+
+HoldingFiles makeHoldingFiles(const QString &folder, const QString &suffix)
+{
+    const QDir dir(folder);
+    HoldingFiles files;
+    files.pipe = dir.filePath(QStringLiteral("photo") + suffix);
+    files.zero = dir.filePath(QStringLiteral("zero") + suffix);
+    files.folder = dir.filePath(QStringLiteral("folder") + suffix);
+    files.liar = dir.filePath(QStringLiteral("liar") + suffix);
+    files.made = makePipe(files.pipe) && QFile::link(QStringLiteral("/dev/zero"), files.zero)
+                 && QDir().mkpath(files.folder) && writeFile(files.liar, lyingPng(20000, 20000));
+    return files;
 }
 
 } // namespace testutil

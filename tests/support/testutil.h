@@ -4,7 +4,9 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <atomic>
 #include <functional>
+#include <thread>
 
 namespace testutil {
 
@@ -53,9 +55,50 @@ int runChildWork(const QByteArray &name);
 QString childProgram();
 QStringList childEnvironment(const char *name);
 
+// A pipe (FIFO) that a test hands the program where a file is expected: should the program open
+// it for reading after all, a writer comes after the bound (stretched by waitScale) so that the
+// opening returns and the test fails instead of hanging; a reader that refused the pipe never meets
+// this writer. unblocked() says whether one came.
+class PipeUnblocker
+{
+public:
+    explicit PipeUnblocker(const QString &fifo, int boundMs = 20000);
+    ~PipeUnblocker();
+    PipeUnblocker(const PipeUnblocker &) = delete;
+    PipeUnblocker &operator=(const PipeUnblocker &) = delete;
+    bool unblocked() const { return m_unblocked; }
+
+private:
+    QByteArray m_path;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_unblocked{false};
+    std::thread m_thread;
+};
+
+// Makes a pipe (FIFO) at path with no writer; false when the system makes none.
+bool makePipe(const QString &path);
+
+// Files that hold a reader that opens them by their name, made in folder with the suffix a real
+// file of the kind has (".png", ".gcd"): a pipe with no writer ("photo<suffix>": its opening waits
+// for one), a link to /dev/zero ("zero<suffix>": no end), a folder ("folder<suffix>") and a PNG
+// whose header announces 20000 x 20000 pixels ("liar<suffix>": gigabytes to decode). made is false
+// when one could not be made.
+struct HoldingFiles
+{
+    QString pipe;
+    QString zero;
+    QString folder;
+    QString liar;
+    bool made = false;
+};
+HoldingFiles makeHoldingFiles(const QString &folder, const QString &suffix);
+
 // A whole PNG file of one bit per pixel, all black: a picture of any size in few bytes (16000 x
 // 16000 pixels take some 32 KB), as a compressing program writes it.
 QByteArray blackPng(int width, int height);
+// A PNG file whose header announces width x height pixels and which holds a few bytes of pixel
+// data: the header is all a decoder reads before it makes the whole picture.
+QByteArray lyingPng(int width, int height);
 
 // Where a test keeps what it leaves for people to look at (screenshots): the build folder's
 // "artefacts" folder, made when missing, joined with the file name.

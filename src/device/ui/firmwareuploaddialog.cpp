@@ -1,11 +1,11 @@
 #include "device/ui/firmwareuploaddialog.h"
 
+#include "base/boundedfile.h"
 #include "bootloader/bootloaderdevice.h"
 #include "bootloader/firmwareimage.h"
 #include "device/devicelogging.h"
 
 #include <QCloseEvent>
-#include <QFile>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -150,10 +150,12 @@ int FirmwareUploadDialog::exec()
     QString path = resource;
     if (!m_imageFolder.isEmpty())
         path = m_imageFolder + QLatin1Char('/') + resource.mid(3);
-    QFile file(path);
-    QByteArray image;
-    if (file.open(QIODevice::ReadOnly))
-        image = file.readAll();
+    // The program's own image, or one of the folder set for it, read by the rule of outside files.
+    const boundedfile::Result file = boundedfile::read(path, boundedfile::kMaxFirmwareFileBytes);
+    QByteArray image = file.bytes;
+    if (!file.ok())
+        qCWarning(lcDevice).noquote() << "firmware image" << path << "not read:"
+                                      << boundedfile::reasonText(file, boundedfile::kMaxFirmwareFileBytes);
     if (image.size() < kBootImageHeaderSize || !decipherFirmwareHeader(image) || !firmwareHeaderCrcMatches(image)) {
         qCWarning(lcDevice) << "firmware image unreadable or damaged:" << path;
         stopWorker();

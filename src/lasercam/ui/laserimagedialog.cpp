@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QEventLoop>
 #include <QFormLayout>
 #include <QFrame>
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -106,8 +108,18 @@ void LaserImageDialog::buildForm()
     auto *columns = new QHBoxLayout;
     outer->addLayout(columns);
 
-    // Left: the preview and its zoom buttons.
+    // Left: why the picture was not loaded (when it was not), the preview and its zoom buttons.
     auto *left = new QVBoxLayout;
+    m_refusal = new QLabel(this);
+    m_refusal->setObjectName(QStringLiteral("refusal"));
+    m_refusal->setWordWrap(true);
+    m_refusal->setTextFormat(Qt::PlainText);
+    m_refusal->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_refusal->setStyleSheet(QStringLiteral("color: #b00020; font-weight: bold;"));
+    // A long path never widens the dialog: the text wraps within the preview's column.
+    m_refusal->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_refusal->hide();
+    left->addWidget(m_refusal);
     m_graphicsView = new QGraphicsView(this);
     m_graphicsView->setObjectName(QStringLiteral("graphicsView"));
     left->addWidget(m_graphicsView);
@@ -265,12 +277,29 @@ void LaserImageDialog::showSize(QLineEdit *box, double value)
 bool LaserImageDialog::loadImage(const QString &path)
 {
     QPointer<LaserImageDialog> alive(this);
+    // The engine says why it refused the picture just before its answer, in the same order.
+    auto refusal = std::make_shared<QString>();
+    const QMetaObject::Connection refused = connect(m_engine, &Engine::laserImageRefused_SIG, this,
+                                                    [refusal](const QString &reason) { *refusal = reason; });
     const bool ok = waitForLaserImageAnswer(m_engine, &Engine::laserImageLoaded_SIG,
                                             [this, &path] { Q_EMIT m_engine->loadLaserImage_SIG(path); });
     if (!alive)
         return false;
-    if (!ok)
+    disconnect(refused);
+    if (!ok) {
+        m_refusalText = refusal->isEmpty() ? tr("The picture %1 was not opened.").arg(QDir::toNativeSeparators(path))
+                                           : *refusal;
+        // A path wraps at its separators too.
+        QString shown = m_refusalText;
+        shown.replace(QLatin1Char('/'), QStringLiteral("/\u200b"));
+        shown.replace(QLatin1Char('\\'), QStringLiteral("\\\u200b"));
+        m_refusal->setText(shown);
+        m_refusal->show();
         return true;
+    }
+    m_refusalText.clear();
+    m_refusal->clear();
+    m_refusal->hide();
     delete m_pixmapItem;
     m_pixmapItem = nullptr;
     delete m_scene;
@@ -281,6 +310,11 @@ bool LaserImageDialog::loadImage(const QString &path)
     m_graphicsView->setScene(m_scene);
     m_scene->addItem(m_pixmapItem);
     return updateSceneRect(true) && refreshPreview();
+}
+
+QString LaserImageDialog::refusalText() const
+{
+    return m_refusal->isVisibleTo(this) ? m_refusalText : QString();
 }
 
 bool LaserImageDialog::updateSceneRect(bool widthLeads)

@@ -10,6 +10,7 @@ class QComboBox;
 class QGraphicsPixmapItem;
 class QGraphicsScene;
 class QGraphicsView;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSlider;
@@ -32,6 +33,8 @@ public:
     ~LaserImageDialog() override;
 
     bool isImageLoaded() const { return m_imageLoaded; }
+    // Why the picture was not loaded, as the dialog shows it above the preview (empty once one is).
+    QString refusalText() const;
     int gridWidth() const { return m_gridWidth; }
     int gridHeight() const { return m_gridHeight; }
     double zoom() const { return m_zoom; }
@@ -102,6 +105,8 @@ private:
     int m_gridHeight = 0;
     double m_zoom = 1.0;
 
+    QLabel *m_refusal = nullptr;
+    QString m_refusalText;
     QGraphicsView *m_graphicsView = nullptr;
     QPushButton *m_plusB = nullptr;
     QPushButton *m_minusB = nullptr;

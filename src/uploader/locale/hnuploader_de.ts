@@ -24,6 +24,18 @@
         <translation>Die Datei konnte nicht geöffnet werden</translation>
     </message>
     <message>
+        <source>It is not a regular file (a folder, a device or a pipe)</source>
+        <translation>Sie ist keine reguläre Datei (ein Ordner, ein Gerät oder eine Pipe)</translation>
+    </message>
+    <message>
+        <source>It is larger than the limit of %1 MB</source>
+        <translation>Sie ist größer als die Grenze von %1 MB</translation>
+    </message>
+    <message>
+        <source>Could not read the file</source>
+        <translation>Die Datei konnte nicht gelesen werden</translation>
+    </message>
+    <message>
         <source>Firmware file is corrupted</source>
         <translation>Die Firmware-Datei ist beschädigt</translation>
     </message>

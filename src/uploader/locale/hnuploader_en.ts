@@ -24,6 +24,18 @@
         <translation>Could not open the file</translation>
     </message>
     <message>
+        <source>It is not a regular file (a folder, a device or a pipe)</source>
+        <translation>It is not a regular file (a folder, a device or a pipe)</translation>
+    </message>
+    <message>
+        <source>It is larger than the limit of %1 MB</source>
+        <translation>It is larger than the limit of %1 MB</translation>
+    </message>
+    <message>
+        <source>Could not read the file</source>
+        <translation>Could not read the file</translation>
+    </message>
+    <message>
         <source>Firmware file is corrupted</source>
         <translation>Firmware file is corrupted</translation>
     </message>

@@ -24,6 +24,18 @@
         <translation>Nie można otworzyć pliku</translation>
     </message>
     <message>
+        <source>It is not a regular file (a folder, a device or a pipe)</source>
+        <translation>To nie jest zwykły plik (folder, urządzenie lub potok)</translation>
+    </message>
+    <message>
+        <source>It is larger than the limit of %1 MB</source>
+        <translation>Plik jest większy niż limit %1 MB</translation>
+    </message>
+    <message>
+        <source>Could not read the file</source>
+        <translation>Nie można odczytać pliku</translation>
+    </message>
+    <message>
         <source>Firmware file is corrupted</source>
         <translation>Plik firmware jest uszkodzony</translation>
     </message>

@@ -23,41 +23,6 @@
 
 namespace {
 
-// Should an editor open the pipe after all, a writer comes after the bound so that the open
-// returns and the test fails instead of hanging.
-class EditorPipeUnblocker
-{
-public:
-    explicit EditorPipeUnblocker(const QString &fifo) : m_path(QFile::encodeName(fifo))
-    {
-        m_thread = std::thread([this] {
-            QDeadlineTimer bound(20000);
-            while (!m_stop) {
-                if (bound.hasExpired()) {
-                    const int fd = ::open(m_path.constData(), O_WRONLY | O_NONBLOCK);
-                    if (fd >= 0) {
-                        m_unblocked = true;
-                        ::close(fd);
-                    }
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-        });
-    }
-    ~EditorPipeUnblocker()
-    {
-        m_stop = true;
-        m_thread.join();
-    }
-    bool unblocked() const { return m_unblocked; }
-
-private:
-    QByteArray m_path;
-    std::atomic<bool> m_stop{false};
-    std::atomic<bool> m_unblocked{false};
-    std::thread m_thread;
-};
-
 // Answers every message box with OK and keeps its title, text and informative text.
 class EditorRefusalBoxes
 {
@@ -127,7 +92,7 @@ TEST(EditorFileRule, TheGCodeEditorRefusesDevicesPipesAndFilesOverTheLoadersLimi
     for (const RefusedFile &c : refusedFiles(dir, GCodeInterpreter::kMaxProgramFileBytes, QStringLiteral("256"))) {
         SCOPED_TRACE(c.what);
         refusals.clear();
-        EditorPipeUnblocker unblocker(c.path);
+        testutil::PipeUnblocker unblocker(c.path);
         window.openGCodeFile_SLOT(c.path);
         EXPECT_FALSE(unblocker.unblocked()) << "the editor waited on the pipe";
         EXPECT_EQ(refusals, QStringList{QStringLiteral("Open file|Can't open file: '%1'|%2").arg(c.path, c.reason)});
@@ -154,7 +119,7 @@ TEST(EditorFileRule, TheScriptEditorRefusesDevicesPipesAndLargeFilesFromItsRecen
 
     for (const RefusedFile &c : refusedFiles(dir, 16 * 1024 * 1024, QStringLiteral("16"))) {
         SCOPED_TRACE(c.what);
-        EditorPipeUnblocker unblocker(c.path);
+        testutil::PipeUnblocker unblocker(c.path);
         {
             EditorRefusalBoxes boxes;
             // As a pick from the recent list: error boxes shown.

@@ -11,6 +11,11 @@
 // tests/screen/ui/test_screenfiles.cpp.
 #include "engine/enginerig.h"
 
+#include "engine/jog.h"
+#include "interpreter/interpreter.h"
+#include "lasercam/camfixture.h"
+#include "lasercam/ui/configcaminterpdialog.h"
+
 #include "config/backupmanager.h"
 #include "config/datapaths.h"
 #include "config/filesmanager.h"
@@ -533,4 +538,181 @@ TEST(OwnFilesOnDisplay, EveryLaserJobsPictureIsDrawnInTheToolPathView)
     views.first()->grabFramebuffer().save(testutil::artefactPath(QStringLiteral("laser-preview-3000.png")));
     EXPECT_FALSE(dialogtest::collectedMessages(w).contains(QStringLiteral("not opened")))
             << qPrintable(dialogtest::collectedMessages(w));
+}
+
+// Files from outside that would hold the engine, through File > Open of the whole window on the
+// engine connected to its simulator: a pipe with no writer, /dev/zero, a picture whose header
+// announces 20000 x 20000 pixels and a folder, each named as a laser picture (.png) and as a cam
+// file (.gcd). The laser picture was read on the engine's thread by its name: the pipe's opening
+// waited for a writer, and a program opened meanwhile was never loaded; the others opened the
+// laser dialog with an empty preview and no word. Each is refused by the rule of outside files,
+// and the operator reads why, in the laser dialog or among the program's messages; meanwhile
+// (the pipe still without a writer) the engine loads a G-code program opened from the window and
+// takes a jog step. Beside them the operator's own PNG and JPEG pictures, and a cam profile, load.
+TEST(OwnFilesBesideTheScreen, FilesThatWouldHoldTheEngineAreRefusedWithTheirReasonWhileItAnswers)
+{
+    OwnFilesRig r;
+    ASSERT_TRUE(r.pictures);
+    ASSERT_TRUE(r.screenUp);
+    ASSERT_TRUE(r.rig.connect());
+    ASSERT_TRUE(r.rig.configureMachine());
+    ASSERT_EQ(r.rig.enable(), int(EngineError::NoError));
+    ASSERT_TRUE(r.rig.waitState(Idle));
+    MainWindow &w = *r.window;
+    Engine *engine = r.rig.engine.get();
+    // The wheel centre 8 from the cam axis, where the cam profile's passes begin.
+    ASSERT_TRUE(r.rig.load("G21 G90\nG1 X8 Y0 F1200\nM30\n"));
+    Q_EMIT engine->startTrajectory_SIG(enginetest::kScriptRun);
+    ASSERT_TRUE(r.rig.waitState(Trajectory));
+    ASSERT_TRUE(r.rig.waitState(Idle, 60000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return r.rig.standsAt(Vector6(8, 0, 0, 0, 0, 0), 1e-4); }, 30000));
+    // Jog steps of 0.5, each answered.
+    QList<int> jogAnswers;
+    QObject receiver;
+    for (auto answer :
+         {&Engine::setJogModeFinished_SIG, &Engine::setJogSpeedFinished_SIG, &Engine::setJogStepFinished_SIG})
+        QObject::connect(engine, answer, &receiver, [&](EngineError::Code code) { jogAnswers << int(code); });
+    Q_EMIT engine->setJogMode_SIG(1);
+    Q_EMIT engine->setJogSpeed_SIG(50.0f);
+    Q_EMIT engine->setJogStep_SIG(0.5f);
+    ASSERT_TRUE(testutil::waitUntil([&] { return jogAnswers.size() == 3; }));
+    ASSERT_EQ(jogAnswers, (QList<int>{0, 0, 0}));
+
+    QTemporaryDir outside;
+    const auto at = [&](const char *name) {
+        return outside.filePath(QString::fromLatin1(name));
+    };
+    for (const char *suffix : {".png", ".gcd"})
+        ASSERT_TRUE(testutil::makeHoldingFiles(outside.path(), QString::fromLatin1(suffix)).made);
+    ASSERT_TRUE(ownfiles::writePicture(at("job.png"), 400, 300, QColor(120, 120, 120)));
+    {
+        QImage photo(640, 480, QImage::Format_RGB32);
+        photo.fill(QColor(200, 150, 100));
+        ASSERT_TRUE(photo.save(at("job.jpg"), "JPG"));
+    }
+    ASSERT_TRUE(testutil::writeFile(at("round.gcd"), camtest::roundCamProfile(13, 0.2, "4.0")));
+    ASSERT_TRUE(testutil::writeFile(at("part.ngc"), "G21 G90\nG0 X1 Y1\nG1 X5 F600\nM30\n"));
+    testutil::PipeUnblocker picturePipe(at("photo.png"), 120000);
+    testutil::PipeUnblocker camPipe(at("photo.gcd"), 120000);
+
+    QString chosen;
+    w.programFileChooser = [&](const QString &, const QString &, const QString &, QString *) {
+        return chosen;
+    };
+    const QString notRegular = QStringLiteral("It is not a regular file (a folder, a device or a pipe).");
+    const QString tooManyPixels
+            = QStringLiteral("It is a picture of 20000 x 20000 pixels, more than the limit of 67.1 million pixels.");
+    const QString noProfile = QStringLiteral("holds no cam profile: more than 3 points are needed, it gives 0.");
+    enum class Kind { Picture, Cam };
+    const struct
+    {
+        const char *file;
+        Kind kind;
+        QString reason; // after the file's name; empty: it loads
+    } rows[] = {
+            {"photo.png", Kind::Picture, QStringLiteral("was not opened. ") + notRegular},
+            {"zero.png", Kind::Picture, QStringLiteral("was not opened. ") + notRegular},
+            {"liar.png", Kind::Picture, QStringLiteral("was not opened. ") + tooManyPixels},
+            {"folder.png", Kind::Picture, QStringLiteral("was not opened. ") + notRegular},
+            {"photo.gcd", Kind::Cam, QStringLiteral("was not read. ") + notRegular},
+            {"zero.gcd", Kind::Cam, QStringLiteral("was not read. ") + notRegular},
+            {"liar.gcd", Kind::Cam, noProfile},
+            {"folder.gcd", Kind::Cam, QStringLiteral("was not read. ") + notRegular},
+            {"job.png", Kind::Picture, QString()},
+            {"job.jpg", Kind::Picture, QString()},
+            {"round.gcd", Kind::Cam, QString()},
+    };
+    // The cam settings' confirmation, small passes so that the program is short.
+    const auto confirmCamSettings = [&] {
+        ConfigCamInterpDialog *dialog = nullptr;
+        if (!testutil::waitUntil([&] { return (dialog = ownfiles::shownChild<ConfigCamInterpDialog>(&w)); }, 60000))
+            return false;
+        const struct
+        {
+            const char *key;
+            const char *value;
+        } settings[] = {{"startAllow", "0.5"},
+                        {"allowDecrPerRound", "0.25"},
+                        {"finishCyclesNr", "1"},
+                        {"afterFinishCyclesNr", "1"},
+                        {"almostFinishCyclesNr", "1"},
+                        {"afterFinishAllow", "0"},
+                        {"safeDist", "1"}};
+        for (const auto &s : settings) {
+            auto *field = dialog->findChild<QLineEdit *>(QString::fromLatin1(s.key));
+            if (!field)
+                return false;
+            field->setText(QString::fromLatin1(s.value));
+        }
+        dialog->findChild<QPushButton *>(QStringLiteral("loadB"))->click();
+        return true;
+    };
+    int step = 0;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.file);
+        chosen = at(row.file);
+        const QString said
+                = (row.kind == Kind::Picture ? QStringLiteral("The picture ") : QStringLiteral("The cam file "))
+                  + chosen + QLatin1Char(' ') + row.reason;
+        const int loaded = r.rig.rec.loadedFiles.size();
+        w.onOpenGCodeClicked();
+        if (row.kind == Kind::Picture) {
+            QPointer<LaserImageDialog> dialog = ownfiles::shownChild<LaserImageDialog>(&w);
+            ASSERT_TRUE(dialog);
+            if (row.reason.isEmpty()) {
+                EXPECT_TRUE(testutil::waitUntil([&] { return dialog->isImageLoaded(); }, 60000));
+                EXPECT_TRUE(dialog->refusalText().isEmpty()) << qPrintable(dialog->refusalText());
+            } else {
+                EXPECT_TRUE(testutil::waitUntil([&] { return dialog->refusalText() == said; }, 60000))
+                        << qPrintable(dialog->refusalText());
+                EXPECT_FALSE(dialog->isImageLoaded());
+                dialog->grab().save(testutil::artefactPath(QStringLiteral("laser-refused-%1.png").arg(row.file)));
+            }
+            dialog->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        } else if (row.reason.isEmpty() || row.reason == noProfile) {
+            // A regular file: its settings are asked for, and the confirmation reads it.
+            ASSERT_TRUE(testutil::waitUntil([&] { return r.rig.rec.loadedFiles.size() > loaded; }, 60000));
+            ASSERT_TRUE(confirmCamSettings());
+            if (row.reason.isEmpty()) {
+                EXPECT_TRUE(testutil::waitUntil([&] { return engine->getInterpreter()->getGCodeLines().size() > 30; },
+                                                60000))
+                        << qPrintable(engine->getInterpreter()->getGCodeLines().join('|')
+                                      + " messages: " + dialogtest::collectedMessages(w)
+                                      + " warnings: " + r.rig.rec.warnings.join(" | "));
+                EXPECT_FALSE(dialogtest::collectedMessages(w).contains(chosen));
+            } else {
+                EXPECT_TRUE(testutil::waitUntil([&] { return dialogtest::collectedMessages(w).contains(said); }, 60000))
+                        << qPrintable(dialogtest::collectedMessages(w));
+            }
+        } else {
+            // Refused before its settings are asked for: no load of it stays.
+            ASSERT_TRUE(testutil::waitUntil([&] { return r.rig.rec.loadedFiles.size() > loaded; }, 60000));
+            EXPECT_TRUE(r.rig.rec.loadedFiles.last().isEmpty());
+            EXPECT_TRUE(testutil::waitUntil([&] { return dialogtest::collectedMessages(w).contains(said); }, 60000))
+                    << qPrintable(dialogtest::collectedMessages(w));
+            EXPECT_EQ(ownfiles::shownChild<ConfigCamInterpDialog>(&w), nullptr);
+        }
+
+        // Meanwhile the engine answers: a program opened from the window loads, a jog step runs.
+        chosen = at("part.ngc");
+        const int before = r.rig.rec.loadedFiles.size();
+        w.onOpenGCodeClicked();
+        EXPECT_TRUE(r.rig.waitForProgramWork([&] { return r.rig.rec.loadedFiles.size() > before; }));
+        EXPECT_EQ(r.rig.rec.loadedFiles.value(before), chosen);
+        const double from = r.rig.simulatedPosition().value(1);
+        const bool up = (step++ % 2) == 0;
+        ASSERT_TRUE(r.rig.waitState(Idle));
+        Q_EMIT engine->jogEvent_SIG(JOG_EVENT(up ? 16 : 18));
+        EXPECT_TRUE(testutil::waitUntil(
+                [&] {
+                    return std::fabs(r.rig.simulatedPosition().value(1) - (from + (up ? 0.5 : -0.5))) < 1e-4
+                           && engine->getState() == Idle;
+                },
+                60000))
+                << r.rig.simulatedPosition().value(1);
+        Q_EMIT engine->jogEvent_SIG(JOG_EVENT(up ? 17 : 19));
+        EXPECT_FALSE(picturePipe.unblocked());
+        EXPECT_FALSE(camPipe.unblocked());
+    }
 }

@@ -12,7 +12,6 @@
 #include "config/datapaths.h"
 #include "config/filesmanager.h"
 #include "outside/outsidemanager.h"
-#include "pipeunblocker.h"
 #include "protocol/crc32.h"
 #include "screen/boxlayout.h"
 #include "screen/buttonwidgetcore.h"

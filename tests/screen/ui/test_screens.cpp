@@ -7,7 +7,6 @@
 #include "engine/engine.h"
 #include "outside/outsidemanager.h"
 #include "params/param.h"
-#include "pipeunblocker.h"
 #include "screen/boxlayout.h"
 #include "screen/colorcarriers.h"
 #include "screen/guioperationshistory.h"

@@ -5,12 +5,18 @@
 #include "screeneditor/bindingconfwidgets.h"
 #include "screeneditor/regexpvalidator.h"
 #include "screeneditor/tablewidgetsfactory.h"
+#include "support/testutil.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QIcon>
+#include <QImage>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -405,6 +411,78 @@ TEST_F(EditorsTest, ChooserRecordsBeforeItsDialogAndACancelChangesNothing)
     };
     button->click();
     EXPECT_EQ(colors, QList<QColor>{QColor(Qt::red)});
+}
+
+// The pixmap and icon rows read the picture the operator chose by the rule of outside files, with
+// the size its header gives checked against what a screen's pictures may hold before it is
+// decoded: a pipe (never opened: the window would wait for a writer), /dev/zero and a header
+// announcing 20000 x 20000 pixels are refused in a box that says why, and the row keeps its value;
+// an ordinary picture is set.
+TEST_F(EditorsTest, PicturesChosenForTheScreenAreReadByTheRuleAndRefusalsAreSaid)
+{
+    QTemporaryDir dir;
+    const testutil::HoldingFiles holding = testutil::makeHoldingFiles(dir.path(), QStringLiteral(".png"));
+    ASSERT_TRUE(holding.made);
+    const QString good = dir.filePath(QStringLiteral("good.png"));
+    QImage image(24, 16, QImage::Format_ARGB32);
+    image.fill(QColor(200, 30, 90));
+    ASSERT_TRUE(image.save(good));
+    const QString notRegular = QStringLiteral("It is not a regular file (a folder, a device or a pipe).");
+    const struct
+    {
+        QString path;
+        QString reason; // empty: it is set
+    } cases[] = {
+            {holding.pipe, notRegular},
+            {holding.zero, notRegular},
+            {holding.liar,
+             QStringLiteral("It is a picture of 20000 x 20000 pixels, more than the limit of 8.39 million "
+                            "pixels.")},
+            {good, QString()},
+    };
+    Rig &r = rig();
+    QList<QSize> pixmaps;
+    QList<QSize> icons;
+    auto *pixmapButton = qobject_cast<QPushButton *>(f.makePixmapSelectionWidget(
+            "pixmap", r.w->getDelegate(), [&](const QPixmap &p, bool) { pixmaps << p.size(); }, &parent));
+    auto *iconButton = qobject_cast<QPushButton *>(f.makeIconSelectionWidget(
+            "icon", r.w->getDelegate(), [&](const QIcon &i, bool) { icons << i.availableSizes().value(0); }, &parent));
+    ASSERT_TRUE(pixmapButton && iconButton);
+    QString chosen;
+    QStringList boxes;
+    TableWidgetsFactory::dialogRunner = [&](QDialog *dialog) {
+        if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
+            boxes << box->text();
+            return int(QMessageBox::Ok);
+        }
+        if (auto *files = qobject_cast<QFileDialog *>(dialog)) {
+            files->selectFile(chosen);
+            dialog->done(QDialog::Accepted);
+            return int(QDialog::Accepted);
+        }
+        ADD_FAILURE() << dialog->metaObject()->className();
+        return int(QDialog::Rejected);
+    };
+    testutil::PipeUnblocker unblocker(holding.pipe);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        chosen = c.path;
+        for (QPushButton *button : {pixmapButton, iconButton}) {
+            boxes.clear();
+            pixmaps.clear();
+            icons.clear();
+            button->click();
+            if (c.reason.isEmpty()) {
+                EXPECT_TRUE(boxes.isEmpty()) << qPrintable(boxes.join('\n'));
+                EXPECT_EQ(button == pixmapButton ? pixmaps : icons, QList<QSize>{QSize(24, 16)});
+            } else {
+                EXPECT_EQ(boxes,
+                          QStringList{QStringLiteral("The picture %1 was not opened. %2").arg(c.path, c.reason)});
+                EXPECT_TRUE(pixmaps.isEmpty() && icons.isEmpty());
+            }
+        }
+    }
+    EXPECT_FALSE(unblocker.unblocked());
 }
 
 // Editors of one row over several widgets: the first shows, marks differing values and hands

@@ -312,6 +312,19 @@ TEST_F(UploaderWindowTest, FileCheckFailuresShowTheirTextAndDiscoverOnlyForAnOpe
     FakeController &fake = add("127.0.0.2", running(2, 5));
     MainWindow window(nullptr, settings);
     const QString title = QStringLiteral("Could not process the firmware file|");
+    // What is no regular file is never opened: a pipe without a writer would keep the window
+    // waiting, a device has no end. A file past the limit is refused before it is read.
+    const QString pipe = folder.filePath(QStringLiteral("pipe.hnfmw"));
+    ASSERT_TRUE(testutil::makePipe(pipe));
+    const QString zero = folder.filePath(QStringLiteral("zero.hnfmw"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    const QString big = folder.filePath(QStringLiteral("big.hnfmw"));
+    {
+        QFile sparse(big);
+        ASSERT_TRUE(sparse.open(QIODevice::WriteOnly) && sparse.resize((qint64(16) << 20) + 1));
+    }
+    const char *const notRegular = "It is not a regular file (a folder, a device or a pipe)";
+    testutil::PipeUnblocker unblocker(pipe);
     const struct
     {
         const char *what;
@@ -321,7 +334,10 @@ TEST_F(UploaderWindowTest, FileCheckFailuresShowTheirTextAndDiscoverOnlyForAnOpe
     } cases[] = {
             {"cancelled", QString(), "Choose a proper firmware file", false},
             {"missing", folder.filePath(QStringLiteral("missing.hnfmw")), "Could not open the file", false},
-            {"a folder", folder.path(), "Could not open the file", false},
+            {"a folder", folder.path(), notRegular, false},
+            {"a pipe", pipe, notRegular, false},
+            {"/dev/zero", zero, notRegular, false},
+            {"over the limit", big, "It is larger than the limit of 16 MB", false},
             {"wrong CRC", writeFirmware("crc.hnfmw", firmwareFile("zerbin-ip-rv2", 2, true)),
              "Firmware file is corrupted", true},
             {"short", writeFirmware("short.hnfmw", QByteArray(200, 'x')), "Firmware file is corrupted", true},
@@ -344,6 +360,7 @@ TEST_F(UploaderWindowTest, FileCheckFailuresShowTheirTextAndDiscoverOnlyForAnOpe
         EXPECT_FALSE(window.tableModel().isFirmwareTypeSet()) << c.what;
     }
     EXPECT_EQ(fake.frameTypes().count(QStringLiteral("11")), 0);
+    EXPECT_FALSE(unblocker.unblocked());
 }
 
 TEST_F(UploaderWindowTest, FileDialogStartsInTheFirmwaresFolderOrAtTheLastFile)
