@@ -1,5 +1,7 @@
 #include "base/ui/languagechange.h"
 
+#include "base/ui/windowfit.h"
+
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -211,10 +213,27 @@ void ContentsRebuild::rebuildKeepingState()
         }
     }
 
+    // What the contents needed before, as the window holds them now.
+    const QSize neededBefore = neededSize ? windowfit::boundedSize(m_window, neededSize()) : QSize();
     m_rebuild();
 
-    if (m_window->size() != size)
-        m_window->resize(size);
+    // The old size; where the window had the room its old contents needed, the room its new ones
+    // need (longer texts), within the screen, the window standing where it stood. A window the
+    // operator made smaller than its contents keeps that size: they scroll in it as before.
+    QSize wanted = size;
+    if (neededSize) {
+        const QSize needed = windowfit::boundedSize(m_window, neededSize());
+        if (size.width() >= neededBefore.width())
+            wanted.setWidth(std::max(size.width(), needed.width()));
+        if (size.height() >= neededBefore.height())
+            wanted.setHeight(std::max(size.height(), needed.height()));
+    }
+    if (m_window->size() != wanted)
+        m_window->resize(wanted);
+    if (wanted != size && m_window->isVisible()) {
+        windowfit::keepOnScreen(m_window);
+        windowfit::leaveInSight(m_window);
+    }
     QHash<QString, QWidget *> made;
     for (QWidget *w : m_window->findChildren<QWidget *>()) {
         if (w->window() == m_window)
