@@ -177,6 +177,8 @@ void MultiMessageBox::addMessage(const QString &title, const QString &text, QSty
     }
     resize(size);
     windowfit::keepOnScreen(this);
+    // Held above the main window, it leaves the E-stop in sight as it grows.
+    windowfit::leaveInSight(this);
 
     QPointer<QWidget> shown(row);
     QTimer::singleShot(kScrollDelayMs, this, [this, shown] {

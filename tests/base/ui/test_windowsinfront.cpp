@@ -484,6 +484,20 @@ TEST(WindowsInFront, TheSettingsWindowLeavesTheEStopInSight)
     // Opened with the controller connected.
     ASSERT_NE(p.openSettings(), nullptr);
     expectEstopInSight("opened-connected");
+    p.settings()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // The message window, held above the main window too, grown by a message as wide as the
+    // screen (a path): beside the E-stop.
+    p.main->warningMB(QStringLiteral("Warning"), QStringLiteral("/") + QString(600, QLatin1Char('p')));
+    QPointer<MultiMessageBox> box = p.main->messageCollector();
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(testutil::waitUntil([&] { return inf::managed(box); }, 30000));
+    const QRect estop = inf::estopOnScreen(*p.main);
+    EXPECT_TRUE(testutil::waitUntil([&] { return !inf::xFrame(box).intersects(estop); }, 10000))
+            << "the message window " << inf::rectText(inf::xFrame(box)) << " covers the E-stop "
+            << inf::rectText(estop);
+    EXPECT_TRUE(inf::reaches(p.main.get(), estop.center())) << "the pointer over the E-stop";
 }
 
 namespace infront {
