@@ -228,10 +228,17 @@ void ContentsRebuild::rebuildKeepingState()
         if (size.height() >= neededBefore.height())
             wanted.setHeight(std::max(size.height(), needed.height()));
     }
-    if (m_window->size() != wanted)
-        m_window->resize(wanted);
-    if (wanted != size && m_window->isVisible()) {
-        windowfit::keepOnScreen(m_window);
+    if (m_window->size() != wanted) {
+        // Where it stood: moved back only as far as its growth took it past the screen's edge.
+        QRect at(m_window->geometry().topLeft(), wanted);
+        const QRect area = windowfit::clientArea(m_window);
+        if (m_window->isVisible() && area.isValid()) {
+            const int pastRight = std::min(at.right() - area.right(), wanted.width() - size.width());
+            const int pastBottom = std::min(at.bottom() - area.bottom(), wanted.height() - size.height());
+            at.translate(-std::max(0, std::min(pastRight, at.left() - area.left())),
+                         -std::max(0, std::min(pastBottom, at.top() - area.top())));
+        }
+        m_window->setGeometry(at);
         windowfit::leaveInSight(m_window);
     }
     QHash<QString, QWidget *> made;

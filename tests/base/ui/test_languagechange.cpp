@@ -3,6 +3,7 @@
 // and the rebuild waits while work of the window waits in a nested event loop, a question or a
 // window of its own (its child or one a part opened), whose parts it would delete.
 #include "base/ui/languagechange.h"
+#include "base/ui/windowfit.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -259,4 +260,30 @@ TEST(ContentsRebuild, TheWindowTakesTheRoomItsNewContentsNeed)
         EXPECT_EQ(w.window.size(), c.expected);
         EXPECT_EQ(w.window.pos(), at);
     }
+}
+
+// Grown, the window stays where it stood: moved back only as far as its growth took it past the
+// screen's edge, and not at all where the operator had put it partly past an edge it did not grow
+// towards.
+TEST(ContentsRebuild, AGrownWindowMovesOnlyAsFarAsItsGrowthPassesTheScreen)
+{
+    RebuiltWindow w;
+    const QRect area = windowfit::clientArea(&w.window);
+    ASSERT_TRUE(area.isValid());
+    // Its right edge 10 pixels inside the screen, its bottom 40 pixels past it.
+    w.window.setGeometry(QRect(QPoint(area.right() - 400 - 9, area.bottom() - 260 + 1), QSize(400, 300)));
+    QCoreApplication::processEvents();
+    const QRect before = w.window.geometry();
+    const int made = w.made;
+    w.rebuild->neededSize = [&w, made] {
+        return w.made > made ? QSize(460, 300) : QSize(400, 300);
+    };
+    w.rebuild->notCarried = [](const QStringList &) {
+    };
+    changeLanguage();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.made > made && !w.rebuild->isPending(); }, 30000));
+    EXPECT_EQ(w.window.size(), QSize(460, 300));
+    EXPECT_EQ(w.window.geometry().right(), area.right());
+    EXPECT_EQ(w.window.geometry().left(), before.left() - 50);
+    EXPECT_EQ(w.window.geometry().top(), before.top());
 }
