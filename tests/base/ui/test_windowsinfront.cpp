@@ -45,7 +45,6 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -401,22 +400,21 @@ TEST(WindowsInFront, EveryWindowTheMenusOpenWhileTheSettingsWindowIsUpOpensInFro
     ASSERT_TRUE(p.rig.connect());
     ConfigWindow *settings = p.openSettings();
     ASSERT_NE(settings, nullptr);
-    QStringList beneath;
-    int checked = 0;
+    QStringList beneath, checked;
     const auto check = [&](QWidget *w, const QString &what) {
         if (!w || w == settings || w == p.main.get())
             return;
         if (!testutil::waitUntil([&] { return !w || inf::managed(w); }, 30000) || !w)
             return;
-        ++checked;
-        std::printf("checked %s\n", qPrintable(what));
+        checked << what;
         if (!testutil::waitUntil([&] { return w && inf::stackedAbove(w, settings); }, 10000))
             beneath << what;
     };
     programwindows::ModalCloser boxes(check);
     const QList<QAction *> entries = programwindows::windowEntries(*p.main);
     for (QAction *entry : entries) {
-        // The settings entry shows the window that is open; Change Profile is refused while it is.
+        // The settings entry shows the window that is open (Change Profile is refused while it is,
+        // in a message).
         if (!entry->isEnabled() || entry->objectName() == QLatin1String("actionSettings"))
             continue;
         programwindows::checkWhatOpens(
@@ -425,7 +423,7 @@ TEST(WindowsInFront, EveryWindowTheMenusOpenWhileTheSettingsWindowIsUpOpensInFro
             p.main->guiEditingCloseRequest_SLOT();
         ASSERT_TRUE(settings->isVisible()) << programwindows::entryName(entry).toStdString();
     }
-    EXPECT_GE(checked, 12);
+    EXPECT_GE(checked.size(), 12) << checked.join(QStringLiteral("; ")).toStdString();
     EXPECT_EQ(beneath.join(QStringLiteral("; ")).toStdString(), "");
 }
 
