@@ -160,6 +160,19 @@ MainWindow::MainWindow(QWidget *parent, Engine *engine) : QMainWindow(parent)
     connect(m_deviceSelection.get(), &QDialog::finished, this, [this] { setEnabled(true); });
 
     windowfit::installScreenGuard();
+    // The settings window and the other windows held above this one leave the screen's E-stop in
+    // sight: the part of it the operator sees, while this window is shown.
+    windowfit::keepInSight(this, [this] {
+        QRect inSight;
+        if (!isVisible() || isMinimized() || !m_screenManager)
+            return inSight;
+        for (QWidget *estop : m_screenManager->estopButtons()) {
+            const QRect seen = estop->isVisible() ? estop->visibleRegion().boundingRect() : QRect();
+            if (!seen.isEmpty())
+                inSight |= QRect(estop->mapToGlobal(seen.topLeft()), seen.size());
+        }
+        return inSight;
+    });
 
     m_graphShortcut = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+G")), this);
     m_graphShortcut->setContext(Qt::WindowShortcut);

@@ -144,6 +144,12 @@ void MultiMessageBox::addMessage(const QString &title, const QString &text, QSty
     rowLayout->addWidget(iconLabel);
     rowLayout->addWidget(textLabel);
     m_list->addWidget(row);
+    // Shown now: a widget added to a list on the screen is shown only later, and until then the
+    // list leaves it out of the size it needs (a longer message later made the window no wider).
+    for (int i = std::max(0, m_list->count() - 2); i < m_list->count(); ++i) {
+        if (QWidget *entry = m_list->itemAt(i)->widget())
+            entry->show();
+    }
     ++m_messages;
 
     setWindowTitle(tr("Kestrin messages (%1):").arg(m_messages));
@@ -171,6 +177,8 @@ void MultiMessageBox::addMessage(const QString &title, const QString &text, QSty
     }
     resize(size);
     windowfit::keepOnScreen(this);
+    // Held above the main window, it leaves the E-stop in sight as it grows.
+    windowfit::leaveInSight(this);
 
     QPointer<QWidget> shown(row);
     QTimer::singleShot(kScrollDelayMs, this, [this, shown] {

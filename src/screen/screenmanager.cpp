@@ -15,10 +15,13 @@
 #include "screen/guioperationshistory.h"
 #include "screen/layoutoperations.h"
 #include "screen/lineboxlayout.h"
+#include "screen/pushbutton.h"
 #include "screen/screenlog.h"
 #include "screen/storedpicture.h"
+#include "screen/toolbutton.h"
 #include "screen/widgetfactory.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -711,6 +714,28 @@ BoxLayout *ScreenManager::rootLayout() const
 QWidget *ScreenManager::screenWidget() const
 {
     return root;
+}
+
+QList<QWidget *> ScreenManager::estopButtons() const
+{
+    QList<QWidget *> buttons;
+    if (!root)
+        return buttons;
+    const auto switchesEstop = [](const ButtonOutputBinding &output) {
+        return EngineUiAdapter::getTriggerSlot(output.getId()) == &EngineUiAdapter::engine_toggleEstopState_SLOT;
+    };
+    for (QAbstractButton *b : root->findChildren<QAbstractButton *>()) {
+        if (auto *tool = qobject_cast<ToolButton *>(b)) {
+            if (switchesEstop(tool->pressedOutput()) || switchesEstop(tool->releasedOutput())
+                || switchesEstop(tool->clickedOutput()))
+                buttons << b;
+        } else if (auto *push = qobject_cast<PushButton *>(b)) {
+            if (switchesEstop(push->pressedOutput()) || switchesEstop(push->releasedOutput())
+                || switchesEstop(push->clickedOutput()))
+                buttons << b;
+        }
+    }
+    return buttons;
 }
 
 void ScreenManager::openGuiMode()

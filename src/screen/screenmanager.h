@@ -55,6 +55,9 @@ public:
     bool isEditMode() const;
     BoxLayout *rootLayout() const;
     QWidget *screenWidget() const;
+    // The screen's E-stop buttons: its push and tool buttons whose press, release or click
+    // switches between E-stop and Idle, whatever their ids and texts.
+    QList<QWidget *> estopButtons() const;
     void closeEditor();
     bool saveScreen(const QString &name);
     void setProperty(const QByteArray &name, const QVariant &value);

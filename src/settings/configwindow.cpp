@@ -164,6 +164,10 @@ ConfigWindow::ConfigWindow(QWidget *parent, Engine *engine)
     resize(firstSize());
 
     auto *rebuild = new languagechange::ContentsRebuild(this, [this] { rebuildPages(); });
+    // The pages in another language may need more room than they had (longer words).
+    rebuild->neededSize = [this] {
+        return firstSize();
+    };
     rebuild->describe = [this](QLineEdit *edit) {
         for (const Page &p : qAsConst(m_entries)) {
             if (p.scroll && p.scroll->widget() && p.scroll->widget()->isAncestorOf(edit))
@@ -250,9 +254,15 @@ void ConfigWindow::showControllerPages()
         entry.scroll->setWidget(page);
         m_pages[index] = page;
     }
-    // The pages made now may want more room than the notices did.
-    if (connected)
+    // The pages made now may want more room than the notices did: within the screen, and off
+    // the main window's E-stop.
+    if (connected && size() != size().expandedTo(firstSize())) {
         resize(size().expandedTo(firstSize()));
+        if (isVisible()) {
+            windowfit::keepOnScreen(this);
+            windowfit::leaveInSight(this);
+        }
+    }
 }
 
 void ConfigWindow::rebuildPages()

@@ -1,5 +1,7 @@
 #include "base/ui/languagechange.h"
 
+#include "base/ui/windowfit.h"
+
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -211,10 +213,34 @@ void ContentsRebuild::rebuildKeepingState()
         }
     }
 
+    // What the contents needed before, as the window holds them now.
+    const QSize neededBefore = neededSize ? windowfit::boundedSize(m_window, neededSize()) : QSize();
     m_rebuild();
 
-    if (m_window->size() != size)
-        m_window->resize(size);
+    // The old size; where the window had the room its old contents needed, the room its new ones
+    // need (longer texts), within the screen, the window standing where it stood. A window the
+    // operator made smaller than its contents keeps that size: they scroll in it as before.
+    QSize wanted = size;
+    if (neededSize) {
+        const QSize needed = windowfit::boundedSize(m_window, neededSize());
+        if (size.width() >= neededBefore.width())
+            wanted.setWidth(std::max(size.width(), needed.width()));
+        if (size.height() >= neededBefore.height())
+            wanted.setHeight(std::max(size.height(), needed.height()));
+    }
+    if (m_window->size() != wanted) {
+        // Where it stood: moved back only as far as its growth took it past the screen's edge.
+        QRect at(m_window->geometry().topLeft(), wanted);
+        const QRect area = windowfit::clientArea(m_window);
+        if (m_window->isVisible() && area.isValid()) {
+            const int pastRight = std::min(at.right() - area.right(), wanted.width() - size.width());
+            const int pastBottom = std::min(at.bottom() - area.bottom(), wanted.height() - size.height());
+            at.translate(-std::max(0, std::min(pastRight, at.left() - area.left())),
+                         -std::max(0, std::min(pastBottom, at.top() - area.top())));
+        }
+        m_window->setGeometry(at);
+        windowfit::leaveInSight(m_window);
+    }
     QHash<QString, QWidget *> made;
     for (QWidget *w : m_window->findChildren<QWidget *>()) {
         if (w->window() == m_window)

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -33,13 +34,14 @@ void follow(QWidget *owner, std::function<void()> texts);
 void openedBy(QWidget *window, QWidget *opener);
 
 // Makes a window's contents again at each change of language, as the window stands: the same
-// place and size, the same current tab of each tab widget, the same scroll of each scrolled area
-// and the focus on the same field. Nothing of what goes is sent: the field that holds the focus
-// gives it up silenced (an end of editing there would send its value), and the rebuild itself
-// only reads. Text typed into a field and not confirmed yet (a changed, editable line edit) is
-// put into the same field of the new contents, still changed, so that its Return or end of
-// editing takes it as before; an edit whose field the new contents do not hold is handed to
-// `notCarried`, in the words the window gave it before (`describe`), to be said not taken.
+// place and size (grown to the room the new contents need, `neededSize`), the same current tab
+// of each tab widget, the same scroll of each scrolled area and the focus on the same field.
+// Nothing of what goes is sent: the field that holds the focus gives it up silenced (an end of
+// editing there would send its value), and the rebuild itself only reads. Text typed into a
+// field and not confirmed yet (a changed, editable line edit) is put into the same field of the
+// new contents, still changed, so that its Return or end of editing takes it as before; an edit
+// whose field the new contents do not hold is handed to `notCarried`, in the words the window
+// gave it before (`describe`), to be said not taken.
 //
 // A rebuild never runs inside an event loop nested in the window's work: while a modal dialog, a
 // popup or a window of its own (a dialog with the window or one of its parts as parent, or one
@@ -58,6 +60,11 @@ public:
     // its text.
     std::function<QString(QLineEdit *)> describe;
     std::function<void(const QStringList &edits)> notCarried;
+    // The size the window's contents need as they are made now (asked before and after the
+    // rebuild): a window that had the room its old contents needed gets the room its new ones
+    // need (texts longer in the new language), within the screen, where it stands; it never
+    // shrinks, and one the operator made smaller than its contents keeps its size.
+    std::function<QSize()> neededSize;
 
     // A change of language came and its rebuild has not run yet (it waits for one of the reasons
     // above).

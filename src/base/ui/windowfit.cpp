@@ -12,8 +12,10 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
+#include <vector>
 
 namespace windowfit {
 
@@ -49,6 +51,48 @@ bool isGuardedWindow(const QObject *watched)
     return type == Qt::Window || type == Qt::Dialog || type == Qt::Tool;
 }
 
+// A window held above the others: the window system keeps it in a layer above every ordinary
+// window. Frameless helpers (a completer's list) and tool windows are not windows the operator
+// works in, and nothing opens in front of them.
+bool isHeldAbove(const QWidget *w)
+{
+    const Qt::WindowFlags flags = w->windowFlags();
+    const Qt::WindowType type = w->windowType();
+    return w->isWindow() && (flags & Qt::WindowStaysOnTopHint) && !(flags & Qt::FramelessWindowHint)
+           && (type == Qt::Window || type == Qt::Dialog);
+}
+
+// Window types the X11 platform names a transient parent for (WM_TRANSIENT_FOR); an ordinary
+// window keeps none.
+bool keepsTransientParent(Qt::WindowType type)
+{
+    return type == Qt::Dialog || type == Qt::Sheet || type == Qt::Tool || type == Qt::SplashScreen
+           || type == Qt::Drawer;
+}
+
+// Whether `owner` is `window` or one of the windows it belongs to (its transient parents).
+bool belongsTo(const QWindow *window, const QWindow *owner)
+{
+    int depth = 0;
+    for (const QWindow *w = window; w && depth < 64; w = w->transientParent(), ++depth) {
+        if (w == owner)
+            return true;
+    }
+    return false;
+}
+
+struct KeptPart
+{
+    QPointer<QObject> owner;
+    std::function<QRect()> parts;
+};
+
+std::vector<KeptPart> &keptParts()
+{
+    static std::vector<KeptPart> parts;
+    return parts;
+}
+
 class ScreenGuard : public QObject
 {
 public:
@@ -78,8 +122,18 @@ public:
     {
         switch (event->type()) {
         case QEvent::Show:
-            if (isGuardedWindow(watched))
-                shown(static_cast<QWidget *>(watched));
+            if (isGuardedWindow(watched)) {
+                auto *w = static_cast<QWidget *>(watched);
+                shown(w);
+                // Not at a window's restore from its minimized state (a spontaneous show): it
+                // is mapped as it was.
+                if (!event->spontaneous())
+                    inFront(w);
+            }
+            break;
+        case QEvent::Hide:
+            if (!event->spontaneous() && !m_lifted.isEmpty() && m_lifted.contains(watched))
+                putBack(watched);
             break;
         case QEvent::ShowToParent:
             // Sent once the window is shown and mapped, before any word of the window system:
@@ -123,12 +177,27 @@ private:
         int outsideTick = -1;
     };
 
+    // What a window shown while one held above is up had of its own before it went in front.
+    struct Lifted
+    {
+        QPointer<QWindow> window;
+        QPointer<QWindow> transientParent;
+        Qt::WindowFlags flags;
+    };
+
     void shown(QWidget *w)
     {
         if (!(w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
             const QSize max = clientArea(w).size();
             if (max.isValid() && (w->width() > max.width() || w->height() > max.height()))
                 w->resize(w->size().boundedTo(max).expandedTo(w->minimumSize()));
+        }
+        if (isHeldAbove(w)) {
+            m_heldAbove.erase(std::remove_if(m_heldAbove.begin(), m_heldAbove.end(),
+                                             [w](const QPointer<QWidget> &held) { return !held || held == w; }),
+                              m_heldAbove.end());
+            m_heldAbove.append(w);
+            leaveInSight(w);
         }
         Waiting waiting;
         waiting.window = w;
@@ -205,7 +274,77 @@ private:
             m_waitingForFrame.erase(it);
     }
 
+    // The held window a window shown now opens in front of: the one shown last of those up,
+    // unless the window belongs to one already (a dialog of the settings window stands in front
+    // of it as it is). Never a window that belongs to the one shown (the main window shown again
+    // under its settings window). A window modal to its own window (the controller selection,
+    // modal to the main window) goes only in front of a held window that belongs to that one, so
+    // that it still blocks what it blocked; one held above itself only when it is modal.
+    QWidget *heldInFrontOf(QWidget *w) const
+    {
+        QWindow *window = w->windowHandle();
+        if (!window || (isHeldAbove(w) && !w->isModal()))
+            return nullptr;
+        const QWindow *own = window->transientParent();
+        for (const QPointer<QWidget> &held : m_heldAbove) {
+            if (held && held != w && held->isVisible() && held->windowHandle() && belongsTo(own, held->windowHandle()))
+                return nullptr;
+        }
+        for (auto it = m_heldAbove.crbegin(); it != m_heldAbove.crend(); ++it) {
+            QWidget *held = it->data();
+            if (!held || held == w || !held->isVisible() || !isHeldAbove(held) || held->isMinimized())
+                continue;
+            QWindow *over = held->windowHandle();
+            if (!over || belongsTo(over, window))
+                continue;
+            if (w->windowModality() == Qt::WindowModal && own && !belongsTo(over, own))
+                continue;
+            return held;
+        }
+        return nullptr;
+    }
+
+    // Called as the window is shown, before the window system maps it: the transient parent and
+    // the window type are what the window system reads when the window is mapped. (A change of
+    // Qt::WindowStaysOnTopHint instead would make the platform window anew.)
+    void inFront(QWidget *w)
+    {
+        QWidget *held = heldInFrontOf(w);
+        if (!held)
+            return;
+        QWindow *window = w->windowHandle();
+        QWindow *over = held->windowHandle();
+        if (window->transientParent() == over)
+            return;
+        // Windows that went while lifted are forgotten here (no hide came for them).
+        for (auto it = m_lifted.begin(); it != m_lifted.end();)
+            it = it.value().window ? std::next(it) : m_lifted.erase(it);
+        const auto it = m_lifted.constFind(w);
+        if (it == m_lifted.constEnd() || it.value().window != window)
+            m_lifted.insert(w, Lifted{window, window->transientParent(), window->flags()});
+        // An ordinary window names no transient parent to the window system: it is shown as a
+        // dialog meanwhile (its frame and its place stay the program's).
+        if (!keepsTransientParent(window->type()))
+            window->setFlags((window->flags() & ~Qt::WindowType_Mask) | Qt::Dialog);
+        window->setTransientParent(over);
+    }
+
+    void putBack(QObject *key)
+    {
+        const Lifted lifted = m_lifted.take(key);
+        QWindow *window = lifted.window;
+        // A window made anew meanwhile (its flags changed) has its own again.
+        if (!window || static_cast<QWidget *>(key)->windowHandle() != window)
+            return;
+        window->setTransientParent(lifted.transientParent);
+        if (window->flags() != lifted.flags)
+            window->setFlags(lifted.flags);
+    }
+
     QHash<QObject *, Waiting> m_waitingForFrame;
+    // Windows held above the others, in the order they were last shown.
+    QList<QPointer<QWidget>> m_heldAbove;
+    QHash<QObject *, Lifted> m_lifted;
     QTimer m_timer;
     // Turns of the timer so far.
     int m_tick = 0;
@@ -323,6 +462,68 @@ bool keepOnScreen(QWidget *w)
     const QRect target
             = fitted(available.marginsRemoved(frameMargins(w)), w->geometry().topLeft(), w->size(), w->minimumSize());
     if (target == w->geometry())
+        return false;
+    w->setGeometry(target);
+    return true;
+}
+
+void keepInSight(QObject *owner, std::function<QRect()> parts)
+{
+    std::vector<KeptPart> &kept = keptParts();
+    kept.erase(std::remove_if(kept.begin(), kept.end(), [](const KeptPart &p) { return !p.owner; }), kept.end());
+    if (owner && parts)
+        kept.push_back(KeptPart{owner, std::move(parts)});
+}
+
+QRect keptInSight()
+{
+    QRect all;
+    for (const KeptPart &p : keptParts()) {
+        if (p.owner && p.parts)
+            all |= p.parts();
+    }
+    return all;
+}
+
+QRect besides(const QRect &area, const QRect &keep, const QRect &contents, const QMargins &margins, QSize minimum)
+{
+    if (!keep.isValid() || !contents.marginsAdded(margins).intersects(keep))
+        return contents;
+    const QRect parts[] = {QRect(area.topLeft(), QPoint(keep.left() - 1, area.bottom())),
+                           QRect(QPoint(keep.right() + 1, area.top()), area.bottomRight()),
+                           QRect(area.topLeft(), QPoint(area.right(), keep.top() - 1)),
+                           QRect(QPoint(area.left(), keep.bottom() + 1), area.bottomRight())};
+    QRect best;
+    qint64 bestKept = -1, bestMove = 0;
+    for (const QRect &part : parts) {
+        const QRect room = part.intersected(area).marginsRemoved(margins);
+        if (!room.isValid() || room.width() < minimum.width() || room.height() < minimum.height())
+            continue;
+        const QRect target = fitted(room, contents.topLeft(), contents.size(), minimum);
+        const qint64 kept = qint64(target.width()) * target.height();
+        const qint64 move = (target.topLeft() - contents.topLeft()).manhattanLength();
+        if (kept > bestKept || (kept == bestKept && move < bestMove)) {
+            best = target;
+            bestKept = kept;
+            bestMove = move;
+        }
+    }
+    return best;
+}
+
+bool leaveInSight(QWidget *w)
+{
+    if (!w || !isHeldAbove(w) || w->isModal()
+        || (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+        return false;
+    const QRect keep = keptInSight();
+    if (!keep.isValid())
+        return false;
+    const QRect area = availableArea(w);
+    if (!area.isValid())
+        return false;
+    const QRect target = besides(area, keep, w->geometry(), frameMargins(w), w->minimumSize());
+    if (!target.isValid() || target == w->geometry())
         return false;
     w->setGeometry(target);
     return true;

@@ -6,6 +6,9 @@
 #include <QSize>
 #include <Qt>
 
+#include <functional>
+
+class QObject;
 class QTabWidget;
 class QWidget;
 
@@ -52,8 +55,36 @@ QSize unscrolledSize(const QTabWidget *tabs);
 // maximized or full-screen one alone. Returns whether it changed anything.
 bool keepOnScreen(QWidget *w);
 
+// Parts of the screen that a window held above the others leaves in sight where the screen has
+// room beside them: the main window's E-stop. `parts` gives them in screen coordinates (an empty
+// rectangle for none) while `owner` lives; several owners' parts count together.
+void keepInSight(QObject *owner, std::function<QRect()> parts);
+// The parts kept in sight now, united (an empty rectangle for none).
+QRect keptInSight();
+// The contents rectangle of a window with `margins` as its frame that stands at `contents` and
+// must leave `keep` uncovered: `contents` itself where its frame leaves `keep` free, else the
+// window moved and, where it must, shrunk (never below `minimum`) into the part of `area` beside
+// `keep` (left, right, above or below it) that keeps the most of it, the nearest of equals. An
+// invalid rectangle where no part has room for the window's least size.
+QRect besides(const QRect &area, const QRect &keep, const QRect &contents, const QMargins &margins,
+              QSize minimum = QSize(0, 0));
+// Moves and, where it must, shrinks a window held above the others (a non-modal one with
+// Qt::WindowStaysOnTopHint) so that its frame leaves the parts kept in sight uncovered; a window
+// it cannot leave them to, or one not held above, stays as it is. Returns whether it changed
+// anything.
+bool leaveInSight(QWidget *w);
+
 // Installs, once in the program, an application-wide guard: every top-level window is bounded
 // to the screen when it is shown, and placed inside the available area once it has its frame.
+// A window held above the others (the settings window, the message window, the diagnostics
+// window: Qt::WindowStaysOnTopHint) leaves the parts kept in sight uncovered when it is shown, and
+// every window shown while one is up opens in front of it: the window system keeps a window held
+// above in a layer of its own, above every ordinary window, so a dialog of the main window or a
+// window of no parent opened meanwhile (the controller selection, the file dialog, the work
+// offsets window) came beneath it, and a modal one left the program unanswerable. Such a window
+// belongs to the held window while it is shown (its transient parent: above it, in its layer)
+// and goes back to its own as it hides; a window held above itself opens beside the other as
+// its equal, unless it is modal.
 void installScreenGuard();
 
 } // namespace windowfit

@@ -3,6 +3,7 @@
 // and the rebuild waits while work of the window waits in a nested event loop, a question or a
 // window of its own (its child or one a part opened), whose parts it would delete.
 #include "base/ui/languagechange.h"
+#include "base/ui/windowfit.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -221,4 +222,68 @@ TEST(ContentsRebuild, WaitsUntilTheWindowsWorkInANestedLoopHasEnded)
         EXPECT_TRUE(asked.isNull());
         EXPECT_EQ(w.tabs->currentIndex(), 1);
     }
+}
+
+// A window that had the room its contents needed gets the room the new contents need (longer
+// texts), where it stands; it never shrinks for shorter ones, and one made smaller than its
+// contents by the operator keeps its size. The settings window kept its width, its German pages
+// cut and scrolling sideways.
+TEST(ContentsRebuild, TheWindowTakesTheRoomItsNewContentsNeed)
+{
+    const struct
+    {
+        const char *what;
+        QSize size, before, after, expected;
+    } cases[] = {
+            {"longer texts", {400, 300}, {400, 300}, {460, 300}, {460, 300}},
+            {"longer and taller", {420, 320}, {400, 300}, {470, 340}, {470, 340}},
+            {"shorter texts", {460, 300}, {460, 300}, {400, 280}, {460, 300}},
+            {"made narrower by the operator", {300, 300}, {400, 300}, {460, 300}, {300, 300}},
+            {"made lower, not narrower", {400, 200}, {400, 300}, {460, 340}, {460, 200}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        RebuiltWindow w;
+        w.window.resize(c.size);
+        w.window.move(40, 50);
+        QCoreApplication::processEvents();
+        const QPoint at = w.window.pos();
+        // The old contents need `before`, the ones the change makes `after`.
+        const int made = w.made;
+        w.rebuild->neededSize = [&w, &c, made] {
+            return w.made > made ? c.after : c.before;
+        };
+        w.rebuild->notCarried = [](const QStringList &) {
+        };
+        changeLanguage();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w.made > made && !w.rebuild->isPending(); }, 30000));
+        EXPECT_EQ(w.window.size(), c.expected);
+        EXPECT_EQ(w.window.pos(), at);
+    }
+}
+
+// Grown, the window stays where it stood: moved back only as far as its growth took it past the
+// screen's edge, and not at all where the operator had put it partly past an edge it did not grow
+// towards.
+TEST(ContentsRebuild, AGrownWindowMovesOnlyAsFarAsItsGrowthPassesTheScreen)
+{
+    RebuiltWindow w;
+    const QRect area = windowfit::clientArea(&w.window);
+    ASSERT_TRUE(area.isValid());
+    // Its right edge 10 pixels inside the screen, its bottom 40 pixels past it.
+    w.window.setGeometry(QRect(QPoint(area.right() - 400 - 9, area.bottom() - 260 + 1), QSize(400, 300)));
+    QCoreApplication::processEvents();
+    const QRect before = w.window.geometry();
+    const int made = w.made;
+    w.rebuild->neededSize = [&w, made] {
+        return w.made > made ? QSize(460, 300) : QSize(400, 300);
+    };
+    w.rebuild->notCarried = [](const QStringList &) {
+    };
+    changeLanguage();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.made > made && !w.rebuild->isPending(); }, 30000));
+    EXPECT_EQ(w.window.size(), QSize(460, 300));
+    EXPECT_EQ(w.window.geometry().right(), area.right());
+    EXPECT_EQ(w.window.geometry().left(), before.left() - 50);
+    EXPECT_EQ(w.window.geometry().top(), before.top());
 }

@@ -12,6 +12,7 @@
 #include "screen/screenmanager.h"
 #include "support/programwindows.h"
 #include "support/testutil.h"
+#include "support/windowmanager.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -39,55 +40,10 @@ using namespace enginetest;
 
 namespace messageplaces {
 
-bool underWindowManager()
-{
-    return QGuiApplication::platformName() == QLatin1String("xcb")
-           && qEnvironmentVariableIsSet("KESTRIN_WINDOW_MANAGER");
-}
-
-QString run(const QString &program, const QStringList &arguments)
-{
-    QProcess p;
-    p.start(program, arguments);
-    if (!p.waitForFinished(30000))
-        return QString();
-    return QString::fromLocal8Bit(p.readAllStandardOutput());
-}
-
-// A window as the X server has it: its contents' place on the screen and the frame the window
-// manager put around it (none until the window manager manages the window).
-struct XPlace
-{
-    QRect contents;
-    QMargins frame;
-    bool managed = false;
-    QRect frameRect() const { return contents.marginsAdded(frame); }
-};
-
-XPlace xPlace(const QWidget *w)
-{
-    XPlace place;
-    const QString id = QString::number(w->winId());
-    const QString info = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
-    const auto number = [&info](const char *label) {
-        const QRegularExpressionMatch m
-                = QRegularExpression(QLatin1String(label) + QStringLiteral(":\\s*(-?\\d+)")).match(info);
-        return m.hasMatch() ? m.captured(1).toInt() : -1;
-    };
-    place.contents = QRect(number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"),
-                           number("Height"));
-    const QRegularExpressionMatch extents
-            = QRegularExpression(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)"))
-                      .match(run(QStringLiteral("xprop"),
-                                 {QStringLiteral("-id"), id, QStringLiteral("_NET_FRAME_EXTENTS")}));
-    if (extents.hasMatch()) {
-        // left, right, top, bottom
-        place.frame = QMargins(extents.captured(1).toInt(), extents.captured(3).toInt(), extents.captured(2).toInt(),
-                               extents.captured(4).toInt());
-        place.managed = true;
-    }
-    return place;
-}
+using wmtest::rectText;
+using wmtest::underWindowManager;
+using wmtest::XPlace;
+using wmtest::xPlace;
 
 // Waits until the window manager manages the shown window, then gives it and the program the
 // time to have their say (the program's screen guard moved new windows in the first tenth of a
@@ -98,11 +54,6 @@ XPlace settledPlace(const QWidget *w)
         return XPlace();
     QTest::qWait(500);
     return xPlace(w);
-}
-
-std::string rectText(const QRect &r)
-{
-    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
 }
 
 QRect available()

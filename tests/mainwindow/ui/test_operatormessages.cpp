@@ -126,6 +126,42 @@ TEST(MessageCollector, ALongMessageBreaksIntoLinesOfAReadableLength)
     }
 }
 
+// A window on the screen widens for every message that needs it, to what its widest message
+// needs: each message whole, no horizontal scroll bar; a shorter one narrows nothing. Opened by a
+// short message, it grew only in height for a longer one and cut it.
+TEST(MessageCollector, AShownWindowWidensForEveryLongerMessage)
+{
+    const QString sentence = QStringLiteral("The program file is not a regular file ");
+    const struct
+    {
+        const char *what;
+        QString text;
+    } messages[] = {{"a short one", QStringLiteral("Objects Debugget is off.")},
+                    {"a longer one", sentence + QStringLiteral("/dev/null")},
+                    {"one of two lines, longer still", sentence.repeated(2) + QStringLiteral("\nanother line")},
+                    {"a short one again", QStringLiteral("Backup ready")}};
+    MultiMessageBox box;
+    box.show();
+    auto *scroll = box.findChild<QScrollArea *>();
+    ASSERT_NE(scroll, nullptr);
+    int widest = 0;
+    for (const auto &m : messages) {
+        SCOPED_TRACE(m.what);
+        box.information(QStringLiteral("Info"), m.text);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0) << "in a window " << box.width() << " wide";
+        for (QWidget *row : entries(box)) {
+            if (QLabel *text = textOf(row)) {
+                EXPECT_GE(text->width(), text->sizeHint().width());
+            }
+        }
+        EXPECT_GE(box.width(), widest);
+        widest = box.width();
+        EXPECT_LE(box.width(), box.screen()->availableGeometry().width());
+    }
+}
+
 TEST(MessageCollector, BodyIsEscapedTitleIsMarkup)
 {
     const QString rich = MultiMessageBox::messageText(QStringLiteral("<i>T</i>"),
