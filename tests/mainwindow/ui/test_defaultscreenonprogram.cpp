@@ -626,105 +626,6 @@ TEST(DefaultScreenOnProgram, PositionsFollowTheControllerAcrossConnectLossAndRec
     EXPECT_EQ(progX->qwidget()->property("connected"), QVariant(true));
 }
 
-// Reads the Position box's six labels at every paint of any of them: what the operator sees in
-// one picture. Keeps the largest gap between a Program text and its Machine text minus the
-// work offset, and the Machine X texts seen.
-class PositionPictures : public QObject
-{
-public:
-    explicit PositionPictures(const Vector6 &offset) : m_offset(offset)
-    {
-        for (const char *id : {"progX", "progY", "progZ", "machX", "machY", "machZ"}) {
-            WidgetBase *w = WidgetBase::findById(QLatin1String(id));
-            if (w)
-                w->qwidget()->installEventFilter(this);
-        }
-    }
-    double worst = 0.0;
-    QString worstText;
-    QStringList machineX;
-    int pictures = 0;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            look();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    void look()
-    {
-        ++pictures;
-        const char *axes[3] = {"X", "Y", "Z"};
-        for (int a = 0; a < 3; ++a) {
-            const QString prog = DefaultScreenProgram::text(QStringLiteral("prog") + QLatin1String(axes[a]));
-            const QString mach = DefaultScreenProgram::text(QStringLiteral("mach") + QLatin1String(axes[a]));
-            bool progOk = false;
-            bool machOk = false;
-            const double p = prog.toDouble(&progOk);
-            const double m = mach.toDouble(&machOk);
-            if (a == 0 && machOk && (machineX.isEmpty() || machineX.last() != mach))
-                machineX << mach;
-            if (!progOk && !machOk)
-                continue;
-            // Both shown to three decimals: each text within half a thousandth of its value.
-            const double gap = progOk && machOk ? std::fabs(p - (m - m_offset.value(a))) : 1e9;
-            if (gap > worst) {
-                worst = gap;
-                worstText = QStringLiteral("%1: Program %2, Machine %3").arg(QLatin1String(axes[a]), prog, mach);
-            }
-        }
-    }
-    Vector6 m_offset;
-};
-
-// The Position box's Program and Machine columns, which the operator reads side by side, show one
-// moment in every picture: during a run at F3000 with a work offset each Program text is its
-// Machine text minus the offset (to the three decimals shown), and so at rest. They showed two
-// moments: the machine position the window was given and the parameter store's program position
-// taken later from its own copy, up to 8.5 mm apart at F3000.
-TEST(DefaultScreenOnProgram, ProgramAndMachineColumnsOfEveryPictureShowOneMoment)
-{
-    DefaultScreenProgram p;
-    if (p.interpreter.isEmpty())
-        GTEST_SKIP() << "no Python interpreter was found by the build";
-    DefaultScreenBoxes boxes;
-    ASSERT_TRUE(p.startConnectedAndIdle(boxes));
-    ASSERT_TRUE(p.runMdi(QStringLiteral("G10 L2 P1 X10.5 Y-20.25 Z2")));
-    ASSERT_TRUE(p.runMdi(QStringLiteral("G54")));
-    const Vector6 offset(10.5, -20.25, 2.0, 0, 0, 0);
-    ASSERT_TRUE(testutil::waitUntil([&] {
-        const Vector6 total = p.engine->getParams()->getTotalOffset();
-        return total.value(0) == 10.5 && total.value(1) == -20.25 && total.value(2) == 2.0;
-    }));
-    QTemporaryDir folder;
-    ASSERT_TRUE(p.openProgram(folder, "G21 G90 G54\nG1 X60 Y30 Z-10 F3000\nG1 X0 Y0 Z0\n"));
-    QObject receiver;
-    QList<int> states;
-    QObject::connect(p.engine, &Engine::stateChanged_SIG, &receiver, [&](EngineState s) { states << int(s); });
-
-    PositionPictures pictures(offset);
-    DefaultScreenProgram::clickButton(QStringLiteral("btnStart"));
-    ASSERT_TRUE(testutil::waitUntil([&] { return states.contains(int(Trajectory)); }, 60000))
-            << p.warnings.join(" | ").toStdString();
-    ASSERT_TRUE(testutil::waitUntil([&] { return p.engine->getState() == Idle && p.actsIdle(); }, 60000));
-    ASSERT_TRUE(testutil::waitUntil([&] { return defaultScreenSimStandsAt(p, 10.5, -20.25, 2.0); }, 60000));
-    // At rest: the last picture shows where the machine stands.
-    EXPECT_TRUE(testutil::waitUntil(
-            [&] {
-                return DefaultScreenProgram::text(QStringLiteral("progX")) == QLatin1String("0.000")
-                       && DefaultScreenProgram::text(QStringLiteral("machX")) == QLatin1String("10.500");
-            },
-            30000))
-            << DefaultScreenProgram::shownPositions().toStdString();
-    p.window->repaint();
-    EXPECT_LE(pictures.worst, 0.0011) << pictures.worstText.toStdString();
-    // The run was seen under way, picture by picture.
-    EXPECT_GE(pictures.machineX.size(), 5) << pictures.pictures << " pictures";
-}
-
 // The default screen's own controls, bound and working: the key control switch turns keyboard
 // jogging on and off, Home all homes the template machine's axes, Start runs a program and,
 // once it has ended, Rewind lets Start run it again from its first line.
@@ -1447,6 +1348,109 @@ TEST(DefaultScreenOnProgram, AStartWaitingForItsRebuildSaysSoAndASecondPressIsTh
     EXPECT_TRUE(refusals().isEmpty()) << refusals().join(" | ").toStdString();
     EXPECT_TRUE(testutil::waitUntil(
             [&] { return defaultScreenSimStandsAt(p, from.value(0) + 1.0, from.value(1), from.value(2)); }, 60000));
+}
+
+namespace {
+
+// Reads the Position box's six labels at every paint of any of them: what the operator sees in
+// one picture. Keeps the largest gap between a Program text and its Machine text minus the
+// work offset, and the Machine X texts seen.
+class PositionPictures : public QObject
+{
+public:
+    explicit PositionPictures(const Vector6 &offset) : m_offset(offset)
+    {
+        for (const char *id : {"progX", "progY", "progZ", "machX", "machY", "machZ"}) {
+            WidgetBase *w = WidgetBase::findById(QLatin1String(id));
+            if (w)
+                w->qwidget()->installEventFilter(this);
+        }
+    }
+    double worst = 0.0;
+    QString worstText;
+    QStringList machineX;
+    int pictures = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            look();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void look()
+    {
+        ++pictures;
+        const char *axes[3] = {"X", "Y", "Z"};
+        for (int a = 0; a < 3; ++a) {
+            const QString prog = DefaultScreenProgram::text(QStringLiteral("prog") + QLatin1String(axes[a]));
+            const QString mach = DefaultScreenProgram::text(QStringLiteral("mach") + QLatin1String(axes[a]));
+            bool progOk = false;
+            bool machOk = false;
+            const double p = prog.toDouble(&progOk);
+            const double m = mach.toDouble(&machOk);
+            if (a == 0 && machOk && (machineX.isEmpty() || machineX.last() != mach))
+                machineX << mach;
+            if (!progOk && !machOk)
+                continue;
+            // Both shown to three decimals: each text within half a thousandth of its value.
+            const double gap = progOk && machOk ? std::fabs(p - (m - m_offset.value(a))) : 1e9;
+            if (gap > worst) {
+                worst = gap;
+                worstText = QStringLiteral("%1: Program %2, Machine %3").arg(QLatin1String(axes[a]), prog, mach);
+            }
+        }
+    }
+    Vector6 m_offset;
+};
+
+} // namespace
+
+// The Position box's Program and Machine columns, which the operator reads side by side, show one
+// moment in every picture: during a run at F3000 with a work offset each Program text is its
+// Machine text minus the offset (to the three decimals shown), and so at rest. They showed two
+// moments: the machine position the window was given and the parameter store's program position
+// taken later from its own copy, up to 8.5 mm apart at F3000.
+TEST(DefaultScreenOnProgram, ProgramAndMachineColumnsOfEveryPictureShowOneMoment)
+{
+    DefaultScreenProgram p;
+    if (p.interpreter.isEmpty())
+        GTEST_SKIP() << "no Python interpreter was found by the build";
+    DefaultScreenBoxes boxes;
+    ASSERT_TRUE(p.startConnectedAndIdle(boxes));
+    ASSERT_TRUE(p.runMdi(QStringLiteral("G10 L2 P1 X10.5 Y-20.25 Z2")));
+    ASSERT_TRUE(p.runMdi(QStringLiteral("G54")));
+    const Vector6 offset(10.5, -20.25, 2.0, 0, 0, 0);
+    ASSERT_TRUE(testutil::waitUntil([&] {
+        const Vector6 total = p.engine->getParams()->getTotalOffset();
+        return total.value(0) == 10.5 && total.value(1) == -20.25 && total.value(2) == 2.0;
+    }));
+    QTemporaryDir folder;
+    ASSERT_TRUE(p.openProgram(folder, "G21 G90 G54\nG1 X60 Y30 Z-10 F3000\nG1 X0 Y0 Z0\n"));
+    QObject receiver;
+    QList<int> states;
+    QObject::connect(p.engine, &Engine::stateChanged_SIG, &receiver, [&](EngineState s) { states << int(s); });
+
+    PositionPictures pictures(offset);
+    DefaultScreenProgram::clickButton(QStringLiteral("btnStart"));
+    ASSERT_TRUE(testutil::waitUntil([&] { return states.contains(int(Trajectory)); }, 60000))
+            << p.warnings.join(" | ").toStdString();
+    ASSERT_TRUE(testutil::waitUntil([&] { return p.engine->getState() == Idle && p.actsIdle(); }, 60000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return defaultScreenSimStandsAt(p, 10.5, -20.25, 2.0); }, 60000));
+    // At rest: the last picture shows where the machine stands.
+    EXPECT_TRUE(testutil::waitUntil(
+            [&] {
+                return DefaultScreenProgram::text(QStringLiteral("progX")) == QLatin1String("0.000")
+                       && DefaultScreenProgram::text(QStringLiteral("machX")) == QLatin1String("10.500");
+            },
+            30000))
+            << DefaultScreenProgram::shownPositions().toStdString();
+    p.window->repaint();
+    EXPECT_LE(pictures.worst, 0.0011) << pictures.worstText.toStdString();
+    // The run was seen under way, picture by picture.
+    EXPECT_GE(pictures.machineX.size(), 5) << pictures.pictures << " pictures";
 }
 
 namespace {
