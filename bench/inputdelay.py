@@ -189,6 +189,79 @@ def window_origin(display_name, window):
         _X11.XCloseDisplay(dpy)
 
 
+class ColourWatch:
+    """The first moment a colour shows inside an area of the screen (its pixels read back from the X
+    server every `poll` seconds), from `start` on: when a notice of its own colour reaches the
+    screen, whatever the window's thread does meanwhile. `seen` is that time.monotonic() or None;
+    `slack` the longest gap between two reads before it (how late the watch may have seen it)."""
+
+    def __init__(self, display_name, area, colour, poll=0.005):
+        self._display_name = display_name.encode()
+        self._area = tuple(int(v) for v in area)
+        self._colour = colour
+        self._poll = poll
+        self._stop = threading.Event()
+        self._thread = None
+        self.seen = None
+        self.slack = 0.0
+        self.error = None
+
+    def start(self):
+        self._thread = threading.Thread(target=self._run, daemon=True)
+        self._thread.start()
+        return self
+
+    def stop(self):
+        self._stop.set()
+        if self._thread is not None:
+            self._thread.join(timeout=30)
+        return self
+
+    def _shows(self, image):
+        """Whether a pixel of the image has exactly the colour (a style sheet's fill is exact)."""
+        c = image.contents
+        step = max(1, c.bits_per_pixel // 8)
+        if step != 4:
+            return False
+        red, green, blue = self._colour
+        # The little-endian 32-bit layout: blue, green, red, pad.
+        pattern = bytes((blue, green, red))
+        data = ctypes.string_at(c.data, c.bytes_per_line * c.height)
+        at = data.find(pattern)
+        while at >= 0:
+            if at % step == 0:
+                return True
+            at = data.find(pattern, at + 1)
+        return False
+
+    def _run(self):
+        dpy = _X11.XOpenDisplay(self._display_name)
+        if not dpy:
+            self.error = "cannot open the display"
+            return
+        try:
+            root = _X11.XDefaultRootWindow(dpy)
+            x, y, w, h = self._area
+            last = time.monotonic()
+            while not self._stop.is_set():
+                image = _X11.XGetImage(dpy, root, x, y, w, h, _AllPlanes, _ZPixmap)
+                now = time.monotonic()
+                self.slack = max(self.slack, now - last)
+                last = now
+                if image:
+                    try:
+                        found = self._shows(image)
+                    finally:
+                        _X11.XFree(ctypes.cast(image.contents.data, ctypes.c_void_p))
+                        _X11.XFree(ctypes.cast(image, ctypes.c_void_p))
+                    if found:
+                        self.seen = now
+                        return
+                time.sleep(self._poll)
+        finally:
+            _X11.XCloseDisplay(dpy)
+
+
 class ClickProbe:
     """Times the window's answer to real clicks: from the button's press to its effect on the screen.
 

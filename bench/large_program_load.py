@@ -34,6 +34,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "app"))
@@ -51,6 +52,10 @@ START_BUTTON = (877, 330)
 STOP_BUTTON = (1180, 330)
 ESTOP_BUTTON = (1281, 330)
 CLICK_TARGETS = ((969, 626), (969, 657))
+# The bottom of the 1366x768 display, where the main window's status bar stands, and the colour of
+# its Start notice (the style sheet's "orange").
+STATUS_BAR_AREA = (0, 700, 1366, 68)
+START_NOTICE_COLOUR = (255, 165, 0)
 # The offset table with its headers, which show the selected cell's row and column too.
 OFFSET_TABLE = (818, 600, 522, 102)
 TICK = os.sysconf("SC_CLK_TCK")
@@ -395,11 +400,25 @@ def run_program(display, kestrin, link, main_window, view_area, seconds, probe):
         probe.pause()
     display.click(main_window, *ESTOP_BUTTON)
     st.wait_for(lambda: link.state() == "Idle", st.TIMEOUT, "the machine to leave E-stop")
+    # The pointer rests on Start before the click, as an operator's hand does (the button's hover
+    # picture comes before the click then, not with it).
+    display.xdotool("mousemove", "--window", main_window, str(START_BUTTON[0]), str(START_BUTTON[1]))
     time.sleep(1)
+    notice = inputdelay.ColourWatch(display.name, STATUS_BAR_AREA, START_NOTICE_COLOUR).start()
+    progress = WindowWatch(kestrin, "^Operation Progress$").start()
     clicked = time.monotonic()
-    display.click(main_window, *START_BUTTON)
+    display.xdotool("click", "1")
     running = wait_state(link, "Trajectory", 600, "the program to start")
-    print("Start: the click to the Trajectory state %.2f s" % (running - clicked))
+    notice.stop()
+    progress.stop()
+    print("Start: the click to the Trajectory state %.2f s (clicked at %.3f s of the monotonic clock)"
+          % (running - clicked, clicked))
+    # The status bar's notice of a Start that waits (asked for after half a second of waiting): the
+    # click to its first picture on the screen, and to the Operation Progress window of the rebuild.
+    print("  the click to the Start notice on the screen %s (watched every %.0f ms at most); to the Operation "
+          "Progress window %s" % ("%.2f s" % (notice.seen - clicked) if notice.seen else "never",
+                                  1000 * notice.slack,
+                                  "%.2f s" % (progress.seen - clicked) if progress.seen else "never"))
     recorder = inputdelay.FrameRecorder(display.name, main_window, view_area).start()
     started = time.monotonic()
     threads_before = thread_times(kestrin.pid)
@@ -434,6 +453,34 @@ def run_program(display, kestrin, link, main_window, view_area, seconds, probe):
     st.wait_for(lambda: link.state() == "EStop", st.TIMEOUT, "the machine to go to E-stop")
     if probe is not None:
         probe.resume()
+
+
+class WindowWatch:
+    """The first moment one of the program's windows of a name is seen on the screen (xdotool,
+    every 20 ms or so, from a thread of the script's own)."""
+
+    def __init__(self, kestrin, name):
+        self._kestrin = kestrin
+        self._name = name
+        self._stop = threading.Event()
+        self._thread = None
+        self.seen = None
+
+    def start(self):
+        self._thread = threading.Thread(target=self._run, daemon=True)
+        self._thread.start()
+        return self
+
+    def stop(self):
+        self._stop.set()
+        if self._thread is not None:
+            self._thread.join(timeout=30)
+
+    def _run(self):
+        while not self._stop.is_set() and self.seen is None:
+            if self._kestrin.window(self._name) is not None:
+                self.seen = time.monotonic()
+            time.sleep(0.02)
 
 
 class PinnedDisplay(st.Display):
@@ -612,7 +659,9 @@ def main():
         if args.perf:
             target = (["--call-graph", "dwarf", "-t", str(kestrin.pid)] if args.perf_gui
                       else ["-g", "-p", str(kestrin.pid)])
-            perf = subprocess.Popen(["perf", "record", "-F", "499"] + target + ["-o", args.perf],
+            # On the monotonic clock, which the script's own times (the Start's click) are read on.
+            perf = subprocess.Popen(["perf", "record", "-k", "CLOCK_MONOTONIC", "-F", "499"] + target
+                                    + ["-o", args.perf],
                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             time.sleep(1)
         # The areas in the screen's coordinates, for the screen's pictures.

@@ -127,6 +127,8 @@ public:
     };
     // How long a run's start waits for its own work before it says so.
     static constexpr int kStartWaitNoticeMs = 500;
+    // How often a start routine's wait is looked at again once its notice was due.
+    static constexpr int kStartPhaseCheckMs = 100;
     // The one engine, constructed (with its components) on first use.
     static Engine *getInstance();
     // The one engine if getInstance has made it, else null (never creates it).

@@ -676,11 +676,20 @@ Engine::StartPhase::StartPhase(Engine *engine, StartWaitReason reason)
     m_engine->m_startPhase = reason;
     if (!m_engine->m_startPhaseTimer) {
         m_engine->m_startPhaseTimer = new QTimer(m_engine);
-        m_engine->m_startPhaseTimer->setInterval(100);
-        connect(m_engine->m_startPhaseTimer, &QTimer::timeout, m_engine, [engine] { engine->announceStartWait(); });
+        // Never early (a coarse timer may fire 5 % early, and the notice would wait a period more).
+        m_engine->m_startPhaseTimer->setTimerType(Qt::PreciseTimer);
+        connect(m_engine->m_startPhaseTimer, &QTimer::timeout, m_engine, [engine] {
+            engine->m_startPhaseTimer->setInterval(kStartPhaseCheckMs);
+            engine->announceStartWait();
+        });
     }
-    if (!m_engine->m_startPhaseTimer->isActive())
-        m_engine->m_startPhaseTimer->start();
+    if (!m_engine->m_startPhaseTimer->isActive()) {
+        // The first look comes when the notice is due (not up to a check's period later, a wait
+        // the operator sees), the later ones every kStartPhaseCheckMs (a run act stopped in a wait
+        // that has not returned yet takes the notice away).
+        const qint64 due = kStartWaitNoticeMs - m_engine->m_startRoutineBegan.elapsed();
+        m_engine->m_startPhaseTimer->start(due > 0 ? int(due) : kStartPhaseCheckMs);
+    }
     m_engine->announceStartWait();
 }
 

@@ -181,6 +181,10 @@ MainWindow::MainWindow(QWidget *parent, Engine *engine) : QMainWindow(parent)
     setScreenProperty("darkTheme", m_engine->isDarkMode());
     const DeviceDelegat *facade = m_engine->getDeviceDelegat();
     setScreenProperty("connected", facade && facade->isConnected());
+    // Held from the start, so that the Start's announcement of the pause it holds styles nothing
+    // again (a screen styled again is painted whole, the path view drawn whole, as the operator
+    // waits for the Start).
+    setScreenProperty("pause", m_engine->isPauseOn());
     keylayer::install(m_engine);
 }
 

@@ -114,10 +114,16 @@ void MainWindow::fileChanged_SLOT(QString path)
     m_fileChangedQuestionOpen = false;
 }
 
-void MainWindow::loadingGCodeFileStarted_SLOT(bool)
+void MainWindow::loadingGCodeFileStarted_SLOT(bool load)
 {
-    // A rebuild of the loaded program shows the dialog just as a file load does.
+    // A rebuild of the loaded program shows the dialog just as a file load does, but leaves the
+    // main window active: the operator who pressed Start or Rewind there keeps its keys (the
+    // screen's Stop among them), and the window is not painted again inactive and active around
+    // the rebuild (each whole picture of the window is composed around the path view, a tenth of
+    // a second of a core on a software renderer, while the Start's notice waits for the window).
     auto *dialog = new LoadGCodeStatusDialog(this, m_engine);
+    if (!load)
+        dialog->setAttribute(Qt::WA_ShowWithoutActivating);
     connect(dialog, SIGNAL(stopLoadingGCode_SIG(StopActSource)), m_engine, SIGNAL(stopLoadingGCode_SIG(StopActSource)));
     connect(GLWidgetManager::instance(), &GLWidgetManager::generatingView_SIG, dialog,
             &LoadGCodeStatusDialog::generatingView_SLOT);

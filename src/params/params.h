@@ -110,6 +110,12 @@ public:
     void setDispPosType(bool program);
     Vector6 getDispPosition() const;
     double getDispPositionAxis(int axis) const;
+    // The program position (in the current units, as the relay to the screens carries it) and the
+    // displayed position of the machine standing at `ref` (native units, radians on an angular
+    // axis), with the offsets, units and display type in force. The screens derive both from the
+    // machine position they show beside them, so that the columns show one moment.
+    Vector6 progPositionForScreens(const Vector6 &ref) const;
+    Vector6 dispPositionAt(const Vector6 &ref) const;
 
     // ---- coordinate systems
     int getWorkOffsetNr() const;

@@ -141,17 +141,32 @@ void Params::setDispPosToProg_SLOT(bool prog)
 Vector6 Params::getDispPosition() const
 {
     StoreLock lock(this);
+    return dispPositionAt(readVector(paramnr::refPositionX));
+}
+
+Vector6 Params::dispPositionAt(const Vector6 &ref) const
+{
+    StoreLock lock(this);
     Vector6 d;
     if (getDispPosType() == DISP_POS_PROG) {
-        d = getProgPosition();
+        d = refToProg(ref);
         if (equals(paramnr::xAxisMode, 1))
             d.at(0) *= 2.0;
     } else {
-        d = readVector(paramnr::refPositionX);
+        d = ref;
     }
     for (int a = 0; a < 6; ++a)
         d.at(a) = toCurrentUnitsAxis(a, d.value(a));
     return d;
+}
+
+Vector6 Params::progPositionForScreens(const Vector6 &ref) const
+{
+    StoreLock lock(this);
+    Vector6 prog = refToProg(ref);
+    for (int a = 0; a < 6; ++a)
+        prog.at(a) = toCurrentUnitsAxis(a, prog.value(a));
+    return prog;
 }
 
 double Params::getDispPositionAxis(int axis) const

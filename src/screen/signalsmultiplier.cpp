@@ -116,30 +116,60 @@ void SignalsMultiplier::emitForAxis(int family, int nr, double v)
     if (nr < 0 || nr >= familyAxes(f))
         return;
     const double d = toDisplay(f, nr, v);
-    if (const int row = heldPositionRow(f); row >= 0) {
-        // Without a connected controller a position change is the store's start value or the
-        // zeros of removed axes: what is shown stays the last position the controller gave.
-        if (!positionsLive())
-            return;
-        m_held[row][nr] = {d, true};
-    }
+    const bool position = heldPositionRow(f) >= 0;
+    // Without a connected controller a position change is the store's start value or the zeros
+    // of removed axes: what is shown stays the last position the controller gave.
+    if (position && !positionsLive())
+        return;
     const int paced = pacedRow(f);
     if (paced < 0) {
         emitValue(f, nr, d);
         return;
     }
-    if (m_paceTimer.isActive()) {
-        m_pending[paced][nr] = {d, true};
-        return;
+    if (f == RefPosition) {
+        m_held[heldPositionRow(f)][nr] = {d, true};
+        m_machine[nr] = {v, true};
     }
+    if (derivesPositions() && (f == RefPosition || f == DispPosition || f == ProgPosition)) {
+        // The store's program and displayed positions come from its own copy of the machine's,
+        // taken in the engine's thread and relayed every 50 ms: a moment behind the machine
+        // position shown beside them. Their change only says that they (or the offsets, the units
+        // or the display type behind them) changed; both are made from the machine sample that the
+        // machine column shows, at the moment they are shown.
+        if (f == RefPosition)
+            m_pending[paced][nr] = {d, true};
+        m_pending[pacedRow(DispPosition)][nr].set = true;
+        m_pending[pacedRow(ProgPosition)][nr].set = true;
+    } else {
+        if (position)
+            m_held[heldPositionRow(f)][nr] = {d, true};
+        m_pending[paced][nr] = {d, true};
+    }
+    if (m_paceTimer.isActive())
+        return;
     // The first change after a quiet spell is shown at once; the ones after it wait for the
     // tick, which shows every axis's latest value together.
-    emitValue(f, nr, d);
+    emitWaiting();
     m_paceTimer.start();
 }
 
 void SignalsMultiplier::emitPending()
 {
+    if (!emitWaiting())
+        m_paceTimer.stop();
+}
+
+bool SignalsMultiplier::emitWaiting()
+{
+    const int disp = pacedRow(DispPosition);
+    const int prog = pacedRow(ProgPosition);
+    if (derivesPositions()) {
+        bool derived = false;
+        for (int nr = 0; nr < 6; ++nr)
+            derived = derived || m_pending[disp][nr].set || m_pending[prog][nr].set;
+        if (derived)
+            deriveWaitingPositions();
+    }
     bool any = false;
     for (int row = 0; row < kPacedRows; ++row) {
         for (int nr = 0; nr < 6; ++nr) {
@@ -151,8 +181,44 @@ void SignalsMultiplier::emitPending()
             emitValue(kPacedFamilies[row], nr, p.value);
         }
     }
-    if (!any)
-        m_paceTimer.stop();
+    return any;
+}
+
+void SignalsMultiplier::deriveWaitingPositions()
+{
+    Params *params = m_engine->getParams();
+    DeviceDelegat *facade = m_engine->getDeviceDelegat();
+    // The machine position each column is made from: the one the machine column shows (or shows
+    // with this same update); an axis the controller has not reported to the window yet is read
+    // from the facade and shown in the machine column too.
+    Vector6 machine;
+    for (int nr = 0; nr < 6; ++nr) {
+        if (!m_machine[nr].known && facade) {
+            const double v = facade->getAxisRefPosition(nr);
+            const double d = toDisplay(RefPosition, nr, v);
+            m_machine[nr] = {v, true};
+            m_held[heldPositionRow(RefPosition)][nr] = {d, true};
+            m_pending[pacedRow(RefPosition)][nr] = {d, true};
+        }
+        machine.at(nr) = m_machine[nr].value;
+    }
+    const Vector6 prog = params->progPositionForScreens(machine);
+    const Vector6 disp = params->dispPositionAt(machine);
+    const struct
+    {
+        Family family;
+        const Vector6 &values;
+    } derived[] = {{DispPosition, disp}, {ProgPosition, prog}};
+    for (const auto &family : derived) {
+        const int row = pacedRow(family.family);
+        for (int nr = 0; nr < 6; ++nr) {
+            PendingValue &p = m_pending[row][nr];
+            if (!p.set)
+                continue;
+            p.value = toDisplay(family.family, nr, family.values.value(nr));
+            m_held[heldPositionRow(family.family)][nr] = {p.value, true};
+        }
+    }
 }
 
 void SignalsMultiplier::emitValue(int family, int nr, double d)
@@ -574,6 +640,11 @@ double SignalsMultiplier::heldPosition(int family, int axis, double fresh) const
     return held.known ? held.value : std::numeric_limits<double>::quiet_NaN();
 }
 
+bool SignalsMultiplier::derivesPositions() const
+{
+    return m_engine && m_engine->getParams();
+}
+
 void SignalsMultiplier::deviceDelegate_connectionFinished_SLOT()
 {
     DeviceDelegat *facade = m_engine ? m_engine->getDeviceDelegat() : nullptr;
@@ -604,20 +675,30 @@ double SignalsMultiplier::getAxisRefVelocity(int axis) const
 
 double SignalsMultiplier::getAxisDispPosition(int axis) const
 {
-    // A stopped engine hands out no parameter store: nothing to read, so 0.
-    Params *params = m_engine ? m_engine->getParams() : nullptr;
-    if (!params || axis < 0 || axis >= 6)
-        return 0.0;
-    return heldPosition(DispPosition, axis, toDisplay(DispPosition, axis, params->getDispPositionAxis(axis)));
+    return derivedPosition(DispPosition, axis);
 }
 
 double SignalsMultiplier::getAxisProgPosition(int axis) const
 {
+    return derivedPosition(ProgPosition, axis);
+}
+
+double SignalsMultiplier::derivedPosition(int family, int axis) const
+{
     // A stopped engine hands out no parameter store: nothing to read, so 0.
     Params *params = m_engine ? m_engine->getParams() : nullptr;
+    DeviceDelegat *facade = m_engine && !m_engine->isStopped() ? m_engine->getDeviceDelegat() : nullptr;
     if (!params || axis < 0 || axis >= 6)
         return 0.0;
-    return heldPosition(ProgPosition, axis, toDisplay(ProgPosition, axis, params->getProgPositionAxis(axis)));
+    if (!positionsLive())
+        return heldPosition(family, axis, 0.0);
+    // From the machine position the machine column's read answers now, as the signals do.
+    Vector6 machine;
+    for (int nr = 0; facade && nr < 6; ++nr)
+        machine.at(nr) = facade->getAxisRefPosition(nr);
+    const Vector6 v
+            = family == ProgPosition ? params->progPositionForScreens(machine) : params->dispPositionAt(machine);
+    return heldPosition(family, axis, toDisplay(Family(family), axis, v.value(axis)));
 }
 
 double SignalsMultiplier::getToolOffset(int axis) const

@@ -37,6 +37,17 @@ class Engine;
 // kDisplayPeriodMs: the first change after a quiet spell at once, the later ones at the next
 // tick with each axis's latest value (a value that changed twice meanwhile is told once). The
 // getters answer the latest value at any time.
+//
+// The program and displayed positions sit beside the machine position on a screen, and the
+// operator reads them as one moment. The store's own are made from its copy of the machine
+// position, which the engine's thread takes from the device model and the store relays every
+// 50 ms: at speed a moment (over 100 ms at times) behind the machine position the facade gives
+// the window. So with an engine, both are made here, when they are shown, from the machine
+// position shown with them (program = machine minus the offsets in force, in the current units;
+// displayed = as the store's display type makes it), and the store's change of either only says
+// that it (or an offset, the units or the display type behind it) changed. The getters make them
+// from the machine position the facade answers. Without an engine every change is relayed as it
+// comes.
 class SignalsMultiplier : public QObject
 {
     Q_OBJECT
@@ -213,6 +224,15 @@ private:
     void emitValue(int family, int nr, double d);
     // The pace's tick: every value that waited, then the pace ends when none did.
     void emitPending();
+    // Every value that waits, together; false when none did.
+    bool emitWaiting();
+    // With an engine's parameter store, the program and displayed positions are made from the
+    // machine positions the screen is given (see the class comment).
+    bool derivesPositions() const;
+    // The waiting program and displayed positions made from the machine sample shown with them.
+    void deriveWaitingPositions();
+    // The getter of the program or displayed position (family as in the source).
+    double derivedPosition(int family, int axis) const;
     void jog(int ev);
 
     Engine *m_engine;
@@ -224,6 +244,9 @@ private:
         bool known = false;
     };
     mutable HeldPosition m_held[3][6];
+    // The last machine position of each axis the facade announced while live, in machine units:
+    // the sample the program and displayed positions are made from.
+    HeldPosition m_machine[6];
     // The paced families' values that wait for the next tick (rows as kPacedFamilies).
     struct PendingValue
     {

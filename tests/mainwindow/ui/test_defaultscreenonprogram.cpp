@@ -27,6 +27,7 @@
 #include "mainwindow/statusbarwidget.h"
 #include "mainwindow/ui/dialogtestutil.h"
 #include "params/params.h"
+#include "pathview/simglwidget.h"
 #include "screen/gcodelist.h"
 #include "screen/mdilinewidget.h"
 #include "screen/screenmanager.h"
@@ -48,6 +49,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
@@ -68,6 +70,11 @@
 #include <atomic>
 #include <cmath>
 #include <memory>
+
+#include <dirent.h>
+#include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -386,6 +393,19 @@ public:
             return path;
         };
         window->action(QStringLiteral("actionLoad_G_Code"))->trigger();
+    }
+    // A program of these lines in a file of its own, opened through File > Open, and its load
+    // ended; false when it did not end.
+    bool openProgram(const QTemporaryDir &folder, const QByteArray &lines)
+    {
+        const QString program = folder.filePath(QStringLiteral("program.ngc"));
+        if (!testutil::writeFile(program, lines))
+            return false;
+        QObject receiver;
+        QStringList loaded;
+        QObject::connect(engine, &Engine::gcodeFileLoaded_SIG, &receiver, [&](const QString &f) { loaded << f; });
+        fileOpen(program);
+        return testutil::waitUntil([&] { return loaded.contains(program) && programWorkDone(); }, 60000);
     }
 
     // No load, close or rebuild of the program is under way in the engine, asked in its thread
@@ -1328,4 +1348,239 @@ TEST(DefaultScreenOnProgram, AStartWaitingForItsRebuildSaysSoAndASecondPressIsTh
     EXPECT_TRUE(refusals().isEmpty()) << refusals().join(" | ").toStdString();
     EXPECT_TRUE(testutil::waitUntil(
             [&] { return defaultScreenSimStandsAt(p, from.value(0) + 1.0, from.value(1), from.value(2)); }, 60000));
+}
+
+namespace {
+
+// Reads the Position box's six labels at every paint of any of them: what the operator sees in
+// one picture. Keeps the largest gap between a Program text and its Machine text minus the
+// work offset, and the Machine X texts seen.
+class PositionPictures : public QObject
+{
+public:
+    explicit PositionPictures(const Vector6 &offset) : m_offset(offset)
+    {
+        for (const char *id : {"progX", "progY", "progZ", "machX", "machY", "machZ"}) {
+            WidgetBase *w = WidgetBase::findById(QLatin1String(id));
+            if (w)
+                w->qwidget()->installEventFilter(this);
+        }
+    }
+    double worst = 0.0;
+    QString worstText;
+    QStringList machineX;
+    int pictures = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            look();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void look()
+    {
+        ++pictures;
+        const char *axes[3] = {"X", "Y", "Z"};
+        for (int a = 0; a < 3; ++a) {
+            const QString prog = DefaultScreenProgram::text(QStringLiteral("prog") + QLatin1String(axes[a]));
+            const QString mach = DefaultScreenProgram::text(QStringLiteral("mach") + QLatin1String(axes[a]));
+            bool progOk = false;
+            bool machOk = false;
+            const double p = prog.toDouble(&progOk);
+            const double m = mach.toDouble(&machOk);
+            if (a == 0 && machOk && (machineX.isEmpty() || machineX.last() != mach))
+                machineX << mach;
+            if (!progOk && !machOk)
+                continue;
+            // Both shown to three decimals: each text within half a thousandth of its value.
+            const double gap = progOk && machOk ? std::fabs(p - (m - m_offset.value(a))) : 1e9;
+            if (gap > worst) {
+                worst = gap;
+                worstText = QStringLiteral("%1: Program %2, Machine %3").arg(QLatin1String(axes[a]), prog, mach);
+            }
+        }
+    }
+    Vector6 m_offset;
+};
+
+} // namespace
+
+// The Position box's Program and Machine columns, which the operator reads side by side, show one
+// moment in every picture: during a run at F3000 with a work offset each Program text is its
+// Machine text minus the offset (to the three decimals shown), and so at rest. They showed two
+// moments: the machine position the window was given and the parameter store's program position
+// taken later from its own copy, up to 8.5 mm apart at F3000.
+TEST(DefaultScreenOnProgram, ProgramAndMachineColumnsOfEveryPictureShowOneMoment)
+{
+    DefaultScreenProgram p;
+    if (p.interpreter.isEmpty())
+        GTEST_SKIP() << "no Python interpreter was found by the build";
+    DefaultScreenBoxes boxes;
+    ASSERT_TRUE(p.startConnectedAndIdle(boxes));
+    ASSERT_TRUE(p.runMdi(QStringLiteral("G10 L2 P1 X10.5 Y-20.25 Z2")));
+    ASSERT_TRUE(p.runMdi(QStringLiteral("G54")));
+    const Vector6 offset(10.5, -20.25, 2.0, 0, 0, 0);
+    ASSERT_TRUE(testutil::waitUntil([&] {
+        const Vector6 total = p.engine->getParams()->getTotalOffset();
+        return total.value(0) == 10.5 && total.value(1) == -20.25 && total.value(2) == 2.0;
+    }));
+    QTemporaryDir folder;
+    ASSERT_TRUE(p.openProgram(folder, "G21 G90 G54\nG1 X60 Y30 Z-10 F3000\nG1 X0 Y0 Z0\n"));
+    QObject receiver;
+    QList<int> states;
+    QObject::connect(p.engine, &Engine::stateChanged_SIG, &receiver, [&](EngineState s) { states << int(s); });
+
+    PositionPictures pictures(offset);
+    DefaultScreenProgram::clickButton(QStringLiteral("btnStart"));
+    ASSERT_TRUE(testutil::waitUntil([&] { return states.contains(int(Trajectory)); }, 60000))
+            << p.warnings.join(" | ").toStdString();
+    ASSERT_TRUE(testutil::waitUntil([&] { return p.engine->getState() == Idle && p.actsIdle(); }, 60000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return defaultScreenSimStandsAt(p, 10.5, -20.25, 2.0); }, 60000));
+    // At rest: the last picture shows where the machine stands.
+    EXPECT_TRUE(testutil::waitUntil(
+            [&] {
+                return DefaultScreenProgram::text(QStringLiteral("progX")) == QLatin1String("0.000")
+                       && DefaultScreenProgram::text(QStringLiteral("machX")) == QLatin1String("10.500");
+            },
+            30000))
+            << DefaultScreenProgram::shownPositions().toStdString();
+    p.window->repaint();
+    EXPECT_LE(pictures.worst, 0.0011) << pictures.worstText.toStdString();
+    // The run was seen under way, picture by picture.
+    EXPECT_GE(pictures.machineX.size(), 5) << pictures.pictures << " pictures";
+}
+
+namespace {
+
+// Every thread of the test program on one core (the first it may use), with a busy loop of its
+// own beside it there, as on a small computer running another program; undone at the end.
+class OneCoreBesideABusyLoop
+{
+public:
+    OneCoreBesideABusyLoop()
+    {
+        CPU_ZERO(&m_before);
+        if (sched_getaffinity(0, sizeof(m_before), &m_before) != 0)
+            return;
+        int core = 0;
+        while (core < CPU_SETSIZE && !CPU_ISSET(core, &m_before))
+            ++core;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(core, &one);
+        m_pinned = setAll(one);
+        // Started by this (pinned) thread: the loop inherits the core.
+        m_loop.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
+        m_loop.waitForStarted(30000);
+    }
+    ~OneCoreBesideABusyLoop()
+    {
+        m_loop.kill();
+        m_loop.waitForFinished(30000);
+        setAll(m_before);
+    }
+    bool ready() const { return m_pinned && m_loop.state() == QProcess::Running; }
+
+private:
+    // Every thread of the process, those started since included.
+    static bool setAll(const cpu_set_t &set)
+    {
+        DIR *tasks = opendir("/proc/self/task");
+        if (!tasks)
+            return false;
+        bool all = true;
+        while (const dirent *entry = readdir(tasks)) {
+            const pid_t tid = pid_t(atoi(entry->d_name));
+            if (tid > 0 && sched_setaffinity(tid, sizeof(set), &set) != 0)
+                all = false;
+        }
+        closedir(tasks);
+        return all;
+    }
+    cpu_set_t m_before;
+    bool m_pinned = false;
+    QProcess m_loop;
+};
+
+// What the window's thread did from the Start's click until the status bar's Start notice was
+// painted: the path view's frames and whether the main window was deactivated.
+class UntilTheNoticeIsPainted : public QObject
+{
+public:
+    explicit UntilTheNoticeIsPainted(QWidget *mainWindow) : m_mainWindow(mainWindow) { qApp->installEventFilter(this); }
+    ~UntilTheNoticeIsPainted() override { qApp->removeEventFilter(this); }
+    bool noticePainted = false;
+    int viewFrames = 0;
+    bool deactivated = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (noticePainted)
+            return false;
+        if (event->type() == QEvent::Paint && qobject_cast<SimGLWidget *>(watched))
+            ++viewFrames;
+        if (event->type() == QEvent::WindowDeactivate && watched == m_mainWindow)
+            deactivated = true;
+        if (event->type() == QEvent::Paint && watched->objectName() == QLatin1String("lbStartWait")) {
+            const auto *label = qobject_cast<QLabel *>(watched);
+            noticePainted = label && label->isVisible() && !label->text().isEmpty();
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_mainWindow;
+};
+
+} // namespace
+
+// The Start's notice that it waits for its rebuild reaches the screen while the wait goes on (the
+// rebuild held), with the program on one core beside a busy loop. Between the click and the
+// notice's picture the window's thread draws no frame of the path view (nothing in it changed: the
+// Start's announcement of the pause the screen holds styled the whole screen again, and the view
+// was drawn whole), and the main window stays active (the rebuild's progress window took it, and
+// the window was painted inactive and active again): on a software renderer each whole picture of
+// the window costs a tenth of a second of the core, which the notice waited behind.
+TEST(DefaultScreenOnDisplay, TheStartNoticeIsPaintedWhileItsRebuildWaitsOnOneCoreBesideABusyLoop)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs a display with a window manager (ctest StartNoticeOnVirtualDisplay)";
+    OneCoreBesideABusyLoop core;
+    ASSERT_TRUE(core.ready());
+    DefaultScreenProgram p;
+    if (p.interpreter.isEmpty())
+        GTEST_SKIP() << "no Python interpreter was found by the build";
+    DefaultScreenBoxes boxes;
+    ASSERT_TRUE(p.startConnectedAndIdle(boxes));
+    p.window->activateWindow();
+    ASSERT_TRUE(testutil::waitUntil([&] { return p.window->isActiveWindow(); }, 30000));
+    QTemporaryDir folder;
+    ASSERT_TRUE(p.openProgram(folder, "G21 G91\nG1 X1 F1200\n"));
+    QObject receiver;
+    QList<int> states;
+    QObject::connect(p.engine, &Engine::stateChanged_SIG, &receiver, [&](EngineState s) { states << int(s); });
+    // The load's own progress window has gone and the main window is active again.
+    ASSERT_TRUE(testutil::waitUntil([&] { return p.window->isActiveWindow(); }, 30000));
+    StatusBarWidget *bar = p.window->statusBarWidget();
+    {
+        testutil::HoldGate rebuild(p.engine->programTaskHoldPoint());
+        UntilTheNoticeIsPainted watch(p.window.get());
+        DefaultScreenProgram::clickButton(QStringLiteral("btnStart"));
+        ASSERT_TRUE(rebuild.waitHeld(60000)) << "the Start's rebuild";
+        ASSERT_TRUE(testutil::waitUntil([&] { return watch.noticePainted; }, 60000));
+        EXPECT_EQ(bar->startWaitText(), QStringLiteral("Start waits for the program's rebuild - Stop cancels it"));
+        EXPECT_TRUE(rebuild.isHeld()) << "painted while the Start waits";
+        EXPECT_EQ(watch.viewFrames, 0) << "frames of the path view before the notice";
+        EXPECT_FALSE(watch.deactivated) << "the main window was deactivated before the notice";
+        EXPECT_TRUE(p.window->isActiveWindow());
+        EXPECT_TRUE(p.window->grab().save(testutil::artefactPath("default-screen-start-notice-one-core.png")));
+    }
+    ASSERT_TRUE(testutil::waitUntil([&] { return states.contains(int(Trajectory)); }, 60000))
+            << p.warnings.join(" | ").toStdString();
+    ASSERT_TRUE(testutil::waitUntil([&] { return p.engine->getState() == Idle && p.actsIdle(); }, 60000));
+    EXPECT_FALSE(bar->startWaitShown());
 }

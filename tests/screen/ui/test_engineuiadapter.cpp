@@ -15,12 +15,14 @@
 #include "screen/widgetfactory.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QMetaMethod>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -339,6 +341,116 @@ TEST(EngineUiAdapterOnEngine, PositionsAreOnlyWhatAControllerGave)
             << last(progX) << " " << last(machX) << " " << x;
     EXPECT_EQ(r.adapter.getDoubleValue(720), x);
     EXPECT_TRUE(r.rig.standsAt(Vector6(7.25, 0, 0, 0, 0, 0))) << r.rig.simulatedPosition().value(0);
+}
+
+// The program, displayed and machine positions an operator reads side by side show one moment:
+// whenever the screen has been told (between two passes of its event loop, where it paints), each
+// axis's program position is its machine position minus the offsets in force (in the current
+// units), during a move and at rest, and so are the reads. The store's own program position is
+// taken from its copy of the machine's a moment later and relayed every 50 ms: at 50 mm/s it was
+// up to 8 mm behind the machine position shown beside it.
+TEST(EngineUiAdapterOnEngine, ProgramAndMachinePositionsOfOneUpdateAreOneSample)
+{
+    AdapterRig r;
+    Engine *e = r.rig.engine.get();
+    Params *params = e->getParams();
+    ASSERT_TRUE(r.rig.connect());
+    ASSERT_TRUE(r.rig.configureMachine(60.0));
+    ASSERT_EQ(r.rig.enable(), int(EngineError::NoError));
+    // The work offset of X and Y and the current tool's Z offset, set as the screen's offset
+    // fields set them (tool 0 is no tool: a tool first).
+    auto offsetNr = r.spy(EngineUiAdapter::getIntSignal(140));
+    Q_EMIT(r.adapter.*EngineUiAdapter::getIntSlot(600))(1);
+    ASSERT_TRUE(testutil::waitUntil([&] { return !offsetNr.isEmpty() && offsetNr.last().at(0).toInt() == 1; }, 30000));
+    Q_EMIT(r.adapter.*EngineUiAdapter::getDoubleSlot(1040))(10.5);
+    Q_EMIT(r.adapter.*EngineUiAdapter::getDoubleSlot(1050))(-20.25);
+    Q_EMIT(r.adapter.*EngineUiAdapter::getDoubleSlot(1020))(3.0);
+    const Vector6 offset(10.5, -20.25, 3.0, 0, 0, 0);
+    ASSERT_TRUE(testutil::waitUntil([&] {
+        const Vector6 total = params->getTotalOffset();
+        return total.value(0) == 10.5 && total.value(1) == -20.25 && total.value(2) == 3.0;
+    }));
+
+    const int machineIds[] = {270, 280, 290};
+    const int progIds[] = {720, 730, 740};
+    const int dispIds[] = {660, 670, 680};
+    std::vector<std::unique_ptr<QSignalSpy>> machine, prog, disp;
+    for (int a = 0; a < 3; ++a) {
+        machine.push_back(std::make_unique<QSignalSpy>(&r.adapter, EngineUiAdapter::getDoubleSignal(machineIds[a])));
+        prog.push_back(std::make_unique<QSignalSpy>(&r.adapter, EngineUiAdapter::getDoubleSignal(progIds[a])));
+        disp.push_back(std::make_unique<QSignalSpy>(&r.adapter, EngineUiAdapter::getDoubleSignal(dispIds[a])));
+    }
+    const auto last = [](const QSignalSpy &spy) {
+        return spy.isEmpty() ? std::numeric_limits<double>::quiet_NaN() : spy.last().at(0).toDouble();
+    };
+    const struct
+    {
+        const char *move;
+        double unit; // millimetres per program unit
+    } moves[] = {
+            {"G21 G90 G1 X80 Y-40 Z30 F3000", 1.0},
+            {"G20 G90 G1 X0.5 Y0.25 Z-0.5 F118", 25.4},
+    };
+    for (const auto &m : moves) {
+        SCOPED_TRACE(m.move);
+        for (auto *spies : {&machine, &prog, &disp}) {
+            for (auto &s : *spies)
+                s->clear();
+        }
+        QList<int> finished;
+        QObject receiver;
+        QObject::connect(e, &Engine::mdiFinished_SIG, &receiver, [&](int, EngineError::Code c) { finished << int(c); });
+        Q_EMIT e->executeGCodes_SIG({QString::fromLatin1(m.move)}, 1, enginetest::kMdiLine);
+        // Every look between two passes of the event loop, until the move has ended: the largest
+        // gap between a program or displayed position and its machine position minus the offsets.
+        double worst = 0.0;
+        QString worstText;
+        QList<double> seenX;
+        const auto look = [&] {
+            for (int a = 0; a < 3; ++a) {
+                const double mach = last(*machine[a]);
+                if (std::isnan(mach))
+                    continue;
+                const double expected = (mach - offset.value(a)) / m.unit;
+                for (const double shown : {last(*prog[a]), last(*disp[a])}) {
+                    // NaN (nothing shown yet beside a machine position) counts as a gap.
+                    const double gap = std::isnan(shown) ? 1e9 : std::fabs(shown - expected);
+                    if (gap > worst) {
+                        worst = gap;
+                        worstText = QStringLiteral("axis %1: machine %2, program %3, displayed %4")
+                                            .arg(a)
+                                            .arg(mach, 0, 'f', 4)
+                                            .arg(last(*prog[a]), 0, 'f', 4)
+                                            .arg(last(*disp[a]), 0, 'f', 4);
+                    }
+                }
+            }
+            if (!std::isnan(last(*machine[0])) && (seenX.isEmpty() || seenX.last() != last(*machine[0])))
+                seenX << last(*machine[0]);
+        };
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 60000 && (finished.isEmpty() || e->getState() != Idle)) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            look();
+            QThread::msleep(2);
+        }
+        ASSERT_EQ(finished, QList<int>{int(EngineError::NoError)});
+        // At rest the reads agree with the signals and with each other.
+        QTest::qWait(300);
+        QCoreApplication::processEvents();
+        look();
+        EXPECT_LE(worst, 1e-9) << worstText.toStdString();
+        // The move was watched under way: the machine column took several positions.
+        EXPECT_GE(seenX.size(), 5);
+        for (int a = 0; a < 3; ++a) {
+            const double mach = r.adapter.getDoubleValue(machineIds[a]);
+            EXPECT_NEAR(r.adapter.getDoubleValue(progIds[a]), (mach - offset.value(a)) / m.unit, 1e-9) << a;
+            EXPECT_NEAR(r.adapter.getDoubleValue(dispIds[a]), (mach - offset.value(a)) / m.unit, 1e-9) << a;
+            EXPECT_NEAR(r.adapter.getDoubleOutputValue(500 + 10 * a), (mach - offset.value(a)) / m.unit, 1e-9) << a;
+            EXPECT_EQ(last(*machine[a]), mach) << a;
+        }
+    }
 }
 
 // An output pin written through output id 660 is driven on the simulated controller, which
