@@ -731,7 +731,8 @@ thread_local std::uint64_t ConnectTable::connectingThread = 0;
 ConnectTable *connectTable = nullptr;
 
 // Where the count of connects stood as Qt allocated each meta-call event of an emission, until the
-// event's memory is freed.
+// event's memory is freed. Every free asks whether its block may be one of them, which a count of
+// the noted blocks for each of a few thousand slots of addresses answers without the lock.
 class PostStamps
 {
 public:
@@ -739,8 +740,8 @@ public:
     {
         UnseenByTsan unseen;
         std::lock_guard<std::mutex> lock(m_lock);
-        m_stamps[const_cast<const void *>(event)] = counted;
-        m_size.store(m_stamps.size(), std::memory_order_relaxed);
+        if (m_stamps.insert_or_assign(const_cast<const void *>(event), counted).second)
+            m_slots[slotOf(event)].fetch_add(1, std::memory_order_relaxed);
     }
 
     bool find(const void *event, std::uint64_t *counted)
@@ -754,19 +755,24 @@ public:
         return true;
     }
 
-    bool empty() const { return m_size.load(std::memory_order_relaxed) == 0; }
-
-    void drop(const volatile void *event)
+    // A block about to be freed: its stamp goes, if it has one.
+    void dropIfNoted(const volatile void *block)
     {
+        if (m_slots[slotOf(block)].load(std::memory_order_relaxed) == 0)
+            return;
         UnseenByTsan unseen;
         std::lock_guard<std::mutex> lock(m_lock);
-        m_stamps.erase(const_cast<const void *>(event));
-        m_size.store(m_stamps.size(), std::memory_order_relaxed);
+        if (m_stamps.erase(const_cast<const void *>(block)) > 0)
+            m_slots[slotOf(block)].fetch_sub(1, std::memory_order_relaxed);
     }
 
 private:
+    static constexpr std::size_t kSlots = 4096;
+    // The allocator's blocks are 16-byte aligned.
+    static std::size_t slotOf(const volatile void *block) { return (reinterpret_cast<quintptr>(block) >> 4) % kSlots; }
+
     std::mutex m_lock;
-    std::atomic<std::size_t> m_size{0};
+    std::array<std::atomic<std::uint32_t>, kSlots> m_slots{};
     std::unordered_map<const void *, std::uint64_t> m_stamps;
 };
 PostStamps *postStamps = nullptr;
@@ -898,10 +904,8 @@ void onAllocation(const volatile void *block, size_t size)
 
 void onFree(const volatile void *block)
 {
-    if (unseenDepth > 0 || !postStamps || postStamps->empty()
-        || __sanitizer_get_allocated_size(block) != sizeof(MetaCallEventBlock))
-        return;
-    postStamps->drop(block);
+    if (unseenDepth == 0 && postStamps)
+        postStamps->dropIfNoted(block);
 }
 
 // ---- a queued call's copies of the program's own argument types
