@@ -53,13 +53,17 @@
 // What the model leaves unordered that Qt orders (reports too many, each to be shown harmless
 // where it comes up): a QTimer::singleShot or an invokeMethod that Qt makes from inside
 // libQt5Core into another thread's object (no wrapper sees its post); the calls through a
-// duplicate of a connection by index or signature, queued, blocking-queued or direct (its four
-// had a live connection already); a unique connect Qt refuses, and every disconnect, before a
-// direct call from an emission outside the sender's thread (both take the receiver's lock); the
-// calls through connections that Qt or connectSlotsByName make on their own; a call made through
-// a new connection in the moment between Qt's adding it and the wrapper's return (the connect's
-// token counts from there on). What it cannot see at all: Qt's own code and data (the
-// suppressions leave Qt's own C-library calls unchecked).
+// duplicate of a connection by index, signature or QMetaMethod, queued, blocking-queued or
+// direct (its four had a live connection already); a unique connect Qt refuses, and every
+// disconnect, before a direct call from an emission outside the sender's thread (both take the
+// receiver's lock); the calls through connections that Qt or connectSlotsByName make on their
+// own; a call made through a new connection in the moment between Qt's adding it and the
+// wrapper's return (the connect's token counts from there on). What it cannot see at all: Qt's
+// own code and data (the suppressions leave Qt's own C-library calls unchecked). What it takes on
+// trust: Qt 5.15's records and paths as this file reads them (the layouts it checks, a queued
+// call posted only through a connection still there), and a call in the sender's own thread
+// coming after its connection's connect, which Qt's unlocked walk of the list gives only by the
+// processor's order of Qt's plain stores.
 //
 // KESTRIN_TSAN_QT_ANNOTATIONS=off in the environment leaves every wrapper a plain call: the test of
 // these annotations (test_tsan_annotations.cpp) shows with it that each case it checks needs them.
