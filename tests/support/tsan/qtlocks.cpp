@@ -27,13 +27,18 @@
 //     thread acquires its own token when its call returns. Only receivers of that thread's
 //     blocking calls ever release it, each while the thread waits.
 //   - Qt's connections, signal-slot locks and a connection's reference counts: a connection is
-//     made before each call through it, and before no other call (a functor or member-function
-//     slot's own token; for a connection by index or signature a token of its own, acquired as Qt
-//     calls through it or delivers a call posted through it, which connections of the same four
-//     share and only the connect that makes the one live connection of them releases: a duplicate,
-//     a unique connect Qt refuses and one removed again order nothing through an older
-//     connection); a receiver's signal-slot lock, which every connect into or out of it takes,
-//     orders those connects before a direct call that an emission outside the sender's thread
+//     made before each call through it, and before no other call. Each connect the program asks
+//     for has a token of its own, released before Qt is asked and counted only once Qt answered
+//     with a connection (a connect Qt refuses orders nothing). A functor or member-function slot
+//     is its connection's own token; a connection by index, signature or QMetaMethod is known to
+//     its calls by its sender, signal, receiver and method only, so its connect's token counts for
+//     those four only if Qt then holds no other live connection of them, whoever made it (a
+//     duplicate, a unique connect Qt refuses and one removed again order nothing through an older
+//     connection), and a call acquires the tokens of its four counted before its emission began
+//     (a direct call) or before Qt allocated its event (a posted call: Qt delivers a call it queued
+//     through a connection removed since, which comes after no later connect of the same four). A
+//     receiver's signal-slot lock, which every connect into or out of it takes, orders the connects
+//     Qt made before a direct call that an emission outside the sender's thread, begun after them,
 //     makes into it, the only call that takes it in the calling thread where this file sees it;
 //     every call of a functor slot ends before the slot's destruction, in whichever thread drops
 //     its last reference. A receiver's destructor calls disconnectNotify on each sender while it
@@ -44,6 +49,21 @@
 //     after its deferred deletes), a pooled runnable's start before its run and its end before
 //     QThreadPool::waitForDone, a future's report before a wait on it or its watcher's call-out.
 //   Thread creation and joins (pthread) TSan sees itself.
+//
+// What the model leaves unordered that Qt orders (reports too many, each to be shown harmless
+// where it comes up): a QTimer::singleShot or an invokeMethod that Qt makes from inside
+// libQt5Core into another thread's object (no wrapper sees its post); the calls through a
+// duplicate of a connection by index, signature or QMetaMethod, queued, blocking-queued or
+// direct (its four had a live connection already); a unique connect Qt refuses, and every
+// disconnect, before a direct call from an emission outside the sender's thread (both take the
+// receiver's lock); the calls through connections that Qt or connectSlotsByName make on their
+// own; a call made through a new connection in the moment between Qt's adding it and the
+// wrapper's return (the connect's token counts from there on). What it cannot see at all: Qt's
+// own code and data (the suppressions leave Qt's own C-library calls unchecked). What it takes on
+// trust: Qt 5.15's records and paths as this file reads them (the layouts it checks, a queued
+// call posted only through a connection still there), and a call in the sender's own thread
+// coming after its connection's connect, which Qt's unlocked walk of the list gives only by the
+// processor's order of Qt's plain stores.
 //
 // KESTRIN_TSAN_QT_ANNOTATIONS=off in the environment leaves every wrapper a plain call: the test of
 // these annotations (test_tsan_annotations.cpp) shows with it that each case it checks needs them.
@@ -69,6 +89,7 @@
 #include <array>
 #include <atomic>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -78,20 +99,14 @@
 #include <sanitizer/allocator_interface.h>
 #include <sanitizer/tsan_interface.h>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
+// Qt 5.15's own records of connections and its signal-spy callbacks, which only libQt5Core's
+// private headers declare.
+#include <private/qobject_p.h>
 
-// Qt's hooks for tools, from libQt5Core's private headers (5.15).
-struct QSignalSpyCallbackSet
-{
-    using BeginCallback = void (*)(QObject *caller, int signalOrMethodIndex, void **argv);
-    using EndCallback = void (*)(QObject *caller, int signalOrMethodIndex);
-    BeginCallback signalBegin;
-    BeginCallback slotBegin;
-    EndCallback signalEnd;
-    EndCallback slotEnd;
-};
-void qt_register_signal_spy_callbacks(QSignalSpyCallbackSet *callbacks);
+// Qt's hooks for tools (QHooks).
 extern quintptr qtHookData[];
 
 // The wrapped functions, by their linker names (this pointer first, as the C++ ABI passes it; a
@@ -139,6 +154,9 @@ QMetaObject::Connection __real__ZN7QObject7connectEPKS_PKcS1_S3_N2Qt14Connection
                                                                                       const QObject *receiver,
                                                                                       const char *method,
                                                                                       Qt::ConnectionType type);
+QMetaObject::Connection __real__ZN7QObject7connectEPKS_RK11QMetaMethodS1_S4_N2Qt14ConnectionTypeE(
+        const QObject *sender, const QMetaMethod &signal, const QObject *receiver, const QMetaMethod &method,
+        Qt::ConnectionType type);
 void __real__ZN7QObject16disconnectNotifyERK11QMetaMethod(QObject *self, const QMetaMethod &signal);
 void __real__ZN7QObject11deleteLaterEv(QObject *self);
 void __real__ZN16QCoreApplication9postEventEP7QObjectP6QEventi(QObject *receiver, QEvent *event, int priority);
@@ -185,7 +203,7 @@ void *objectToken(const void *object, int which)
 {
     return const_cast<char *>(static_cast<const char *>(object)) + which;
 }
-enum ObjectToken { SenderTeardown = 1, ThreadFinished = 2, PoolDone = 3, SignalSlotLock = 4 };
+enum ObjectToken { SenderTeardown = 1, ThreadFinished = 2, PoolDone = 3 };
 
 // Qt's QAbstractMetaCallEvent and QMetaCallEvent (private headers of 5.15): the semaphore of a
 // blocking call, and the size of the block Qt allocates for a meta-call event.
@@ -396,33 +414,44 @@ char *blockingTokenOf(const void *stackAddress)
     return nullptr;
 }
 
-// ---- connections by index or signature, and Qt's signal-slot locks
+// ---- connects, Qt's connections and its signal-slot locks
 
 // Qt adds a connection to its sender's list under the signal-slot locks of the sender and the
 // receiver. An emission in the sender's own thread walks that list without any lock: a call made
 // there is ordered after the connect of its own connection, and after no other. An emission in
 // another thread takes the receiver's lock for each connection it walks (to read the receiver's
-// thread), so a direct call made there also comes after every earlier connect into or out of the
-// receiver. A queued emission takes the receiver's lock too, out of this file's sight (no
-// callback marks it): its call is ordered by its post alone. A posted or direct invokeMethod takes
-// no signal-slot lock. So a connect releases the lock tokens of both its objects and the token of
-// its connection; a call acquires the token of the connection it was made through, and a direct
-// call from an emission outside the sender's thread the receiver's lock token as well.
+// thread), so a direct call made there also comes after every connect into or out of the receiver
+// that Qt made before. A queued emission takes the receiver's lock too, out of this file's sight
+// (no callback marks it): its call is ordered by its post alone. A posted or direct invokeMethod
+// takes no signal-slot lock. A connect that Qt refuses early (no such signal or method, arguments
+// that do not fit, a type it cannot queue, a null object) takes no lock at all.
 //
-// A functor connection's slot object is its connection's token (AnnotatedSlot below). A
-// connection by index or signature is known by its sender, the signal (in Qt's numbering of the
-// sender's signals, -1 for all of them), its receiver and the receiver's method, which is all a
-// direct call's callback or a posted call's event tells: connections of the same four share a
-// token, and a call through any of them acquires it. So only a connect that makes the one live
-// connection of its four releases into the token. Qt makes a duplicate beside an older connection
-// (or refuses a unique connect, under both signal-slot locks, when one is there), and a call
-// through the older one is not ordered after that connect: such a connect releases nothing into
-// the token, and the duplicate's own calls, which Qt does order after it, are then seen unordered
-// (a report too many, never one too few). Which connections of the four are live the table knows
-// from a handle of each connection it saw made (a QMetaObject::Connection, true until Qt removes
-// the connection, whoever removes it, and which keeps Qt's record of it from being freed); a
-// connect that begins while another of the same four is under way counts that one as live. The
-// tokens and handles go when their sender or receiver does.
+// So each connect the program asks for gets a token of its own (ConnectToken), which the
+// connecting thread releases before it asks Qt and which counts only once Qt has answered with a
+// connection; a connect Qt refuses orders nothing (a unique connect refused under Qt's locks
+// neither: a report too many, never one too few). Once counted, the token stands
+//   - for the signal-slot locks of both objects: a direct call from an emission outside the
+//     sender's thread acquires the tokens of the connects into or out of the receiver counted
+//     before the emission began. Of one thread's connects into an object the newest stands for
+//     them all (a thread's later point in TSan's order comes after its earlier ones; an emission
+//     begun before the newest was counted misses the older ones too, a report too many).
+//   - for a connection by index, signature or QMetaMethod, for the connection itself. A call
+//     through such a connection is known only by its four (sender, signal in Qt's numbering of
+//     the sender's signals or -1 for all of them, receiver, and the receiver's method), as Qt's
+//     direct-call callback and a posted call's event name it, so the token counts for its four
+//     only if, once Qt answered, Qt holds no other live connection of them, whoever made it (the
+//     wrappers here, connectSlotsByName, Qt for itself): a duplicate, a unique connect refused and
+//     one removed again order nothing through an older connection, and the duplicate's own calls,
+//     which Qt does order after it, are seen unordered. A call acquires the tokens of its four
+//     counted before it was made: before its emission began for a direct call, before Qt allocated
+//     its event for a posted one. (Qt posts the event only where it found the connection still
+//     there under a signal-slot lock after the allocation, or allocates it under that lock, so
+//     the post went through the live connection of its four as it was then.) Qt delivers a call it
+//     queued through a connection removed since, and that call comes after no connect of the same
+//     four made after its post.
+// A functor or member-function slot is its own connection's token as well (AnnotatedSlot below).
+// A call through a new connection made between Qt's adding it and the wrapper's return is seen
+// unordered. The tokens go when their objects do.
 struct ConnectionKey
 {
     const QObject *sender;
@@ -440,51 +469,14 @@ struct ConnectionKey
     }
 };
 
-constexpr int kNoSignal = INT_MIN;
-
-// Qt's number of the signal with the given method index: the signals of each class come first
-// among its methods, so it counts the signals before it; a clone made for a default argument
-// stands for the signal it was cloned from, as Qt connects it.
-int signalNumberOf(const QMetaObject *meta, int methodIndex)
-{
-    if (methodIndex < 0)
-        return -1;
-    if (methodIndex >= meta->methodCount())
-        return kNoSignal;
-    int original = methodIndex;
-    while (original > 0 && (meta->method(original).attributes() & QMetaMethod::Cloned))
-        --original;
-    if (meta->method(original).methodType() != QMetaMethod::Signal)
-        return kNoSignal;
-    int number = 0;
-    for (int i = 0; i < original; ++i) {
-        if (meta->method(i).methodType() == QMetaMethod::Signal)
-            ++number;
-    }
-    return number;
-}
-
-// A member as SIGNAL() and SLOT() spell it (a code digit, then the signature), looked up as
-// QObject::connect does: as written, then normalised.
-int methodIndexOf(const QMetaObject *meta, const char *member)
-{
-    if (!member || !*member)
-        return -1;
-    const int code = (member[0] - '0') & 0x3;
-    const char *signature = member + 1;
-    const auto find = [meta, code](const char *text) {
-        return code == QSIGNAL_CODE ? meta->indexOfSignal(text) : code == QSLOT_CODE ? meta->indexOfSlot(text) : -1;
-    };
-    const int index = find(signature);
-    return index >= 0 ? index : find(QMetaObject::normalizedSignature(signature).constData());
-}
-
-// The tokens' table, its lock and its memory hidden from TSan: every connect and call takes the
-// lock, which would order them all.
+// The table's lock and memory hidden from TSan: every connect and call takes the lock, which
+// would order them all. The allocator's hooks leave alone what the table allocates and frees.
 extern "C" void AnnotateIgnoreSyncBegin(const char *file, int line);
 extern "C" void AnnotateIgnoreSyncEnd(const char *file, int line);
 extern "C" void __tsan_ignore_thread_begin();
 extern "C" void __tsan_ignore_thread_end();
+
+thread_local int unseenDepth = 0;
 
 class UnseenByTsan
 {
@@ -493,134 +485,325 @@ public:
     {
         __tsan_ignore_thread_begin();
         AnnotateIgnoreSyncBegin(__FILE__, __LINE__);
+        ++unseenDepth;
     }
     ~UnseenByTsan()
     {
+        --unseenDepth;
         AnnotateIgnoreSyncEnd(__FILE__, __LINE__);
         __tsan_ignore_thread_end();
     }
     UnseenByTsan(const UnseenByTsan &) = delete;
     UnseenByTsan &operator=(const UnseenByTsan &) = delete;
+
+    // A token's order, which TSan is to see, taken while the table is held.
+    static void acquire(void *token)
+    {
+        AnnotateIgnoreSyncEnd(__FILE__, __LINE__);
+        __tsan_acquire(token);
+        AnnotateIgnoreSyncBegin(__FILE__, __LINE__);
+    }
 };
 
-class ConnectionTokens
+struct ConnectToken
+{
+    // The address TSan keys the token's order by; its record goes when the token is freed.
+    char address = 0;
+    // The table's entries that hold it.
+    int holders = 0;
+};
+
+// The connection record that Qt's answer to a connect holds (its only member).
+static_assert(sizeof(QMetaObject::Connection) == sizeof(void *),
+              "QMetaObject::Connection is expected to hold only its connection's record");
+QObjectPrivate::Connection *connectionRecordOf(const QMetaObject::Connection &connection)
+{
+    void *record = nullptr;
+    std::memcpy(&record, &connection, sizeof record);
+    return static_cast<QObjectPrivate::Connection *>(record);
+}
+
+// Whether the connection by index, signature or QMetaMethod that Qt has just made is the one live
+// connection of its four, which it then names. The sender's list is read as an emission in another
+// thread reads it, with a reference on the sender's connection data that keeps Qt from freeing any
+// of it meanwhile.
+__attribute__((no_sanitize("thread"))) bool soleLiveConnection(const QMetaObject::Connection &connection,
+                                                               ConnectionKey *four)
+{
+    QObjectPrivate::Connection *made = connectionRecordOf(connection);
+    if (!made || made->isSlotObject)
+        return false;
+    QObject *receiver = made->receiver.loadRelaxed();
+    // Removed again already by another thread: there is nothing to count it for.
+    if (!receiver)
+        return false;
+    *four = {made->sender, made->signal_index, receiver, made->method()};
+    UnseenByTsan unseen;
+    QObjectPrivate::ConnectionData *data = QObjectPrivate::get(made->sender)->connections.loadAcquire();
+    if (!data)
+        return false;
+    data->ref.ref();
+    bool another = false;
+    const QObjectPrivate::SignalVector *lists = data->signalVector.loadAcquire();
+    if (lists && four->signal < lists->count()) {
+        for (const QObjectPrivate::Connection *c = lists->at(four->signal).first.loadAcquire(); c && !another;
+             c = c->nextConnectionList.loadAcquire())
+            another = c != made && !c->isSlotObject && c->receiver.loadRelaxed() == receiver
+                      && c->method() == four->method;
+    }
+    // The sender is alive while it is connected, so this is never the last reference.
+    data->ref.deref();
+    return !another;
+}
+
+class ConnectTable
 {
 public:
-    // A connect of the four begins: the token to release before Qt is asked, if this connect is to
-    // make the only live connection of its four; none if another is live or being made.
-    void *connectBegins(const ConnectionKey &key)
+    // A connect is about to be asked of Qt: its token, not counted yet.
+    ConnectToken *connectBegins()
+    {
+        UnseenByTsan unseen;
+        return new ConnectToken;
+    }
+
+    // Qt has answered a connect whose token its thread released before it asked: `made`, a
+    // connection (of `four` too, if it is that four's one live connection), or none.
+    void connectAnswered(const QObject *sender, const QObject *receiver, ConnectToken *token, bool made,
+                         const ConnectionKey *four)
+    {
+        UnseenByTsan unseen;
+        std::vector<ConnectToken *> unheld;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            if (made) {
+                if (connectingThread == 0)
+                    connectingThread = ++m_threads;
+                const std::uint64_t counted = m_counted.load(std::memory_order_relaxed) + 1;
+                m_counted.store(counted, std::memory_order_relaxed);
+                countForObject(sender, token, counted, unheld);
+                if (receiver && receiver != sender)
+                    countForObject(receiver, token, counted, unheld);
+                if (four) {
+                    const auto inserted = m_fours.emplace(*four, std::vector<Counted>());
+                    if (inserted.second)
+                        m_foursByReceiver.emplace(four->receiver, *four);
+                    std::vector<Counted> &tokens = inserted.first->second;
+                    // A four connected and removed without end keeps its newest tokens: a call
+                    // made long ago misses an old one at worst.
+                    if (tokens.size() == kCountedPerFourMax) {
+                        unhold(tokens.front().token, unheld);
+                        tokens.erase(tokens.begin());
+                    }
+                    tokens.push_back({connectingThread, counted, token});
+                    ++token->holders;
+                }
+            }
+            if (token->holders == 0)
+                unheld.push_back(token);
+        }
+        for (ConnectToken *gone : unheld)
+            delete gone;
+    }
+
+    // The count of connects so far: a call acquires the tokens counted up to it.
+    std::uint64_t counted() const { return m_counted.load(std::memory_order_relaxed); }
+
+    // A direct call from an emission outside the sender's thread into the object: the connects
+    // into or out of it counted before the emission began.
+    void acquireConnectsOf(const QObject *object, std::uint64_t before)
     {
         UnseenByTsan unseen;
         std::lock_guard<std::mutex> lock(m_lock);
-        const auto inserted = m_tokens.emplace(key, Connections());
-        if (inserted.second)
-            m_byReceiver.emplace(key.receiver, key);
-        Connections &connections = inserted.first->second;
-        auto &made = connections.made;
-        made.erase(std::remove_if(made.begin(), made.end(), [](const QMetaObject::Connection &c) { return !c; }),
-                   made.end());
-        const bool first = made.empty() && connections.connecting == 0;
-        ++connections.connecting;
-        return first ? &connections.token : nullptr;
+        const auto found = m_objects.find(object);
+        if (found != m_objects.end())
+            acquireCounted(found->second, before);
     }
 
-    // Qt has answered the connect: the connection it made, or an invalid handle.
-    void connectEnded(const ConnectionKey &key, const QMetaObject::Connection &connection)
+    // A call through a connection by index or signature (a connection to all of a sender's
+    // signals serves each of them): the connects of its four counted before it was made.
+    void acquireConnection(const ConnectionKey &key, std::uint64_t before)
     {
         UnseenByTsan unseen;
         std::lock_guard<std::mutex> lock(m_lock);
-        const auto found = m_tokens.find(key);
-        if (found == m_tokens.end())
-            return;
-        --found->second.connecting;
-        if (connection)
-            found->second.made.push_back(connection);
+        acquireFour(key, before);
+        if (key.signal != -1)
+            acquireFour({key.sender, -1, key.receiver, key.method}, before);
     }
 
-    // The token of a connection that is called, if it was made through a wrapper here.
-    void *find(const ConnectionKey &key)
-    {
-        UnseenByTsan unseen;
-        std::lock_guard<std::mutex> lock(m_lock);
-        const auto found = m_tokens.find(key);
-        return found == m_tokens.end() ? nullptr : &found->second.token;
-    }
-
-    // An object's teardown: its connections' tokens go with it, and TSan forgets their orders as
-    // their memory is freed; Qt has removed the connections, and the handles let go of its records.
+    // An object's teardown: Qt has removed its connections, and its tokens go with it.
     void forget(const QObject *object)
     {
         UnseenByTsan unseen;
-        std::lock_guard<std::mutex> lock(m_lock);
-        auto sent = m_tokens.lower_bound({object, INT_MIN, nullptr, INT_MIN});
-        while (sent != m_tokens.end() && sent->first.sender == object) {
-            const auto others = m_byReceiver.equal_range(sent->first.receiver);
-            for (auto other = others.first; other != others.second; ++other) {
-                if (other->second == sent->first) {
-                    m_byReceiver.erase(other);
-                    break;
-                }
+        std::vector<ConnectToken *> unheld;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            const auto connects = m_objects.find(object);
+            if (connects != m_objects.end()) {
+                for (const Counted &connect : connects->second)
+                    unhold(connect.token, unheld);
+                m_objects.erase(connects);
             }
-            sent = m_tokens.erase(sent);
+            auto sent = m_fours.lower_bound({object, INT_MIN, nullptr, INT_MIN});
+            while (sent != m_fours.end() && sent->first.sender == object) {
+                const auto others = m_foursByReceiver.equal_range(sent->first.receiver);
+                for (auto other = others.first; other != others.second; ++other) {
+                    if (other->second == sent->first) {
+                        m_foursByReceiver.erase(other);
+                        break;
+                    }
+                }
+                for (const Counted &connect : sent->second)
+                    unhold(connect.token, unheld);
+                sent = m_fours.erase(sent);
+            }
+            const auto received = m_foursByReceiver.equal_range(object);
+            for (auto entry = received.first; entry != received.second; ++entry) {
+                const auto four = m_fours.find(entry->second);
+                if (four == m_fours.end())
+                    continue;
+                for (const Counted &connect : four->second)
+                    unhold(connect.token, unheld);
+                m_fours.erase(four);
+            }
+            m_foursByReceiver.erase(received.first, received.second);
         }
-        const auto received = m_byReceiver.equal_range(object);
-        for (auto entry = received.first; entry != received.second; ++entry)
-            m_tokens.erase(entry->second);
-        m_byReceiver.erase(received.first, received.second);
+        for (ConnectToken *gone : unheld)
+            delete gone;
     }
 
 private:
-    struct Connections
+    struct Counted
     {
-        char token = 0;
-        // Connects of the four that Qt has not answered yet.
-        int connecting = 0;
-        std::vector<QMetaObject::Connection> made;
+        std::uint64_t thread;
+        std::uint64_t counted;
+        ConnectToken *token;
     };
+    static constexpr std::size_t kCountedPerFourMax = 64;
+
+    // Under m_lock.
+    void countForObject(const QObject *object, ConnectToken *token, std::uint64_t counted,
+                        std::vector<ConnectToken *> &unheld)
+    {
+        std::vector<Counted> &connects = m_objects[object];
+        ++token->holders;
+        for (Counted &connect : connects) {
+            if (connect.thread == connectingThread) {
+                unhold(connect.token, unheld);
+                connect = {connectingThread, counted, token};
+                return;
+            }
+        }
+        connects.push_back({connectingThread, counted, token});
+    }
+
+    void acquireFour(const ConnectionKey &key, std::uint64_t before)
+    {
+        const auto found = m_fours.find(key);
+        if (found != m_fours.end())
+            acquireCounted(found->second, before);
+    }
+
+    static void acquireCounted(const std::vector<Counted> &connects, std::uint64_t before)
+    {
+        for (const Counted &connect : connects) {
+            if (connect.counted <= before)
+                UnseenByTsan::acquire(&connect.token->address);
+        }
+    }
+
+    static void unhold(ConnectToken *token, std::vector<ConnectToken *> &unheld)
+    {
+        if (--token->holders == 0)
+            unheld.push_back(token);
+    }
+
+    // This thread's number among the connecting threads (a thread's own address may be another's
+    // after it ended), given under m_lock.
+    static thread_local std::uint64_t connectingThread;
+
     std::mutex m_lock;
-    std::map<ConnectionKey, Connections> m_tokens;
-    std::multimap<const QObject *, ConnectionKey> m_byReceiver;
+    std::atomic<std::uint64_t> m_counted{0};
+    std::uint64_t m_threads = 0;
+    std::unordered_map<const QObject *, std::vector<Counted>> m_objects;
+    std::map<ConnectionKey, std::vector<Counted>> m_fours;
+    std::multimap<const QObject *, ConnectionKey> m_foursByReceiver;
 };
+thread_local std::uint64_t ConnectTable::connectingThread = 0;
 
 // Made with the hooks (at start-up, before any thread), never destroyed: objects end after the
 // static destructors too.
-ConnectionTokens *connectionTokens = nullptr;
+ConnectTable *connectTable = nullptr;
 
-void releaseSignalSlotLocks(const QObject *sender, const QObject *receiver)
+// Where the count of connects stood as Qt allocated each meta-call event of an emission, until the
+// event's memory is freed. Every free asks whether its block may be one of them, which a count of
+// the noted blocks for each of a few thousand slots of addresses answers without the lock.
+class PostStamps
 {
-    __tsan_release(objectToken(sender, SignalSlotLock));
-    __tsan_release(objectToken(receiver, SignalSlotLock));
-}
+public:
+    void note(const volatile void *event, std::uint64_t counted)
+    {
+        UnseenByTsan unseen;
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (m_stamps.insert_or_assign(const_cast<const void *>(event), counted).second)
+            m_slots[slotOf(event)].fetch_add(1, std::memory_order_relaxed);
+    }
 
-// A connect by index or signature (connect asks Qt): Qt takes both signal-slot locks whatever it
-// answers, and the connection's token is released only by the connect that makes the live one.
+    bool find(const void *event, std::uint64_t *counted)
+    {
+        UnseenByTsan unseen;
+        std::lock_guard<std::mutex> lock(m_lock);
+        const auto found = m_stamps.find(event);
+        if (found == m_stamps.end())
+            return false;
+        *counted = found->second;
+        return true;
+    }
+
+    // A block about to be freed: its stamp goes, if it has one.
+    void dropIfNoted(const volatile void *block)
+    {
+        if (m_slots[slotOf(block)].load(std::memory_order_relaxed) == 0)
+            return;
+        UnseenByTsan unseen;
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (m_stamps.erase(const_cast<const void *>(block)) > 0)
+            m_slots[slotOf(block)].fetch_sub(1, std::memory_order_relaxed);
+    }
+
+private:
+    static constexpr std::size_t kSlots = 4096;
+    // The allocator's blocks are 16-byte aligned.
+    static std::size_t slotOf(const volatile void *block) { return (reinterpret_cast<quintptr>(block) >> 4) % kSlots; }
+
+    std::mutex m_lock;
+    std::array<std::atomic<std::uint32_t>, kSlots> m_slots{};
+    std::unordered_map<const void *, std::uint64_t> m_stamps;
+};
+PostStamps *postStamps = nullptr;
+
+// A connect of any kind: its token is released before Qt is asked and counted once Qt answered
+// (`byMethod`: a connection by index, signature or QMetaMethod, which stands for its four too).
 template<typename Connect>
-QMetaObject::Connection connectAnnotated(const QObject *sender, const QObject *receiver, int signal, int method,
+QMetaObject::Connection connectAnnotated(const QObject *sender, const QObject *receiver, bool byMethod,
                                          const Connect &connect)
 {
-    releaseSignalSlotLocks(sender, receiver);
-    if (!connectionTokens || signal == kNoSignal || method < 0)
+    if (!connectTable)
         return connect();
-    const ConnectionKey key{sender, signal, receiver, method};
-    if (void *token = connectionTokens->connectBegins(key))
-        __tsan_release(token);
+    ConnectToken *token = connectTable->connectBegins();
+    __tsan_release(&token->address);
     QMetaObject::Connection connection = connect();
-    connectionTokens->connectEnded(key, connection);
+    ConnectionKey four{};
+    const bool sole = byMethod && soleLiveConnection(connection, &four);
+    connectTable->connectAnswered(sender, receiver, token, connectionRecordOf(connection) != nullptr,
+                                  sole ? &four : nullptr);
     return connection;
 }
 
-// A call through a connection by index or signature; a connection to all of a sender's signals
-// serves each of them.
-void acquireConnection(const QObject *sender, int signal, const QObject *receiver, int method)
+// A call through a connection by index or signature, made after `before` connects were counted.
+void acquireConnection(const QObject *sender, int signal, const QObject *receiver, int method, std::uint64_t before)
 {
-    if (!connectionTokens)
-        return;
-    if (void *token = connectionTokens->find({sender, signal, receiver, method}))
-        __tsan_acquire(token);
-    if (signal != -1) {
-        if (void *token = connectionTokens->find({sender, -1, receiver, method}))
-            __tsan_acquire(token);
-    }
+    if (connectTable)
+        connectTable->acquireConnection({sender, signal, receiver, method}, before);
 }
 
 // The emissions under way in this thread, innermost last, as Qt's begin callbacks report them.
@@ -636,6 +819,8 @@ struct Emission
     void **argv;
     const void *frame;
     const QThread *senderThread;
+    // The connects counted as it began.
+    std::uint64_t counted;
 };
 constexpr int kEmissionsMax = 64;
 thread_local Emission emissions[kEmissionsMax];
@@ -654,7 +839,12 @@ void beginEmission(const QObject *sender, int signal, void **argv, const void *f
         std::memmove(emissions, emissions + 1, sizeof(Emission) * (kEmissionsMax - 1));
         --emissionCount;
     }
-    emissions[emissionCount++] = {sender, signal, argv, frame, sender ? sender->thread() : nullptr};
+    emissions[emissionCount++] = {sender,
+                                  signal,
+                                  argv,
+                                  frame,
+                                  sender ? sender->thread() : nullptr,
+                                  connectTable ? connectTable->counted() : 0};
 }
 
 void endEmission(const QObject *sender, int signal, const void *frame)
@@ -681,18 +871,19 @@ Emission *emissionCalling(void **argv)
 // thread that Qt has not met before gets its adopted QThread here, as most of Qt's calls give it.)
 void acquireReceiverLockOfDirectCall(const Emission &emission, const QObject *receiver)
 {
-    if (emission.senderThread != QThread::currentThread())
-        __tsan_acquire(objectToken(receiver, SignalSlotLock));
+    if (connectTable && emission.senderThread != QThread::currentThread())
+        connectTable->acquireConnectsOf(receiver, emission.counted);
 }
 
 // ---- posts Qt makes on the program's behalf
 
 // While a thread is inside a signal emission or an invokeMethod, a block of a meta-call event's
 // size that it allocates is released as it is allocated: Qt fills such an event and posts it
-// right after. Inside a deleteLater the same holds for a deferred-delete event. A block of that
-// size that is no event costs a record until it is freed, nothing more: only the delivery of an
-// event acquires an event's address. A slot called directly inside the emission allocates for
-// itself: the depths are set aside while it runs.
+// right after. Inside a deleteLater the same holds for a deferred-delete event. An emission's
+// block also notes the count of connects (PostStamps), until it is freed. A block of that size
+// that is no event costs a record until it is freed, nothing more: only the delivery of an event
+// acquires an event's address. A slot called directly inside the emission allocates for itself:
+// the depths are set aside while it runs. The connection table's own blocks are left alone.
 struct PostDepths
 {
     int emission = 0;
@@ -703,13 +894,23 @@ thread_local PostDepths postDepths;
 
 void onAllocation(const volatile void *block, size_t size)
 {
+    if (unseenDepth > 0)
+        return;
     const PostDepths &depths = postDepths;
-    if ((size == sizeof(MetaCallEventBlock) && (depths.emission > 0 || depths.invoke > 0))
-        || (size == sizeof(QDeferredDeleteEvent) && depths.deleteLater > 0))
+    if (size == sizeof(MetaCallEventBlock) && (depths.emission > 0 || depths.invoke > 0)) {
         __tsan_release(const_cast<void *>(block));
+        if (depths.emission > 0 && postStamps)
+            postStamps->note(block, connectTable->counted());
+    } else if (size == sizeof(QDeferredDeleteEvent) && depths.deleteLater > 0) {
+        __tsan_release(const_cast<void *>(block));
+    }
 }
 
-void onFree(const volatile void *) { }
+void onFree(const volatile void *block)
+{
+    if (unseenDepth == 0 && postStamps)
+        postStamps->dropIfNoted(block);
+}
 
 // ---- a queued call's copies of the program's own argument types
 
@@ -827,7 +1028,7 @@ void onSlotBegin(QObject *receiver, int method, void **argv)
     acquireOwnBlockingToken();
     if (receiver) {
         if (Emission *emission = emissionCalling(argv)) {
-            acquireConnection(emission->sender, emission->signal, receiver, method);
+            acquireConnection(emission->sender, emission->signal, receiver, method, emission->counted);
             acquireReceiverLockOfDirectCall(*emission, receiver);
         }
     }
@@ -868,8 +1069,9 @@ bool onEventNotify(void **data)
     if (type != QEvent::MetaCall)
         return false;
     const MetaCallRoute route = routeOf(event);
-    if (route.sender && !route.slotObject)
-        acquireConnection(route.sender, route.signal, receiver, route.method);
+    std::uint64_t posted = 0;
+    if (route.sender && !route.slotObject && postStamps && postStamps->find(event, &posted))
+        acquireConnection(route.sender, route.signal, receiver, route.method, posted);
     acquireArgumentCopies(event);
     QSemaphore *semaphore = blockingSemaphoreOf(event);
     SharedArgumentCounts shared;
@@ -899,8 +1101,8 @@ bool onEventNotify(void **data)
 void onRemoveQObject(QObject *object)
 {
     __tsan_acquire(objectToken(object, SenderTeardown));
-    if (connectionTokens)
-        connectionTokens->forget(object);
+    if (connectTable)
+        connectTable->forget(object);
 }
 
 constexpr int kRemoveQObjectHook = 4; // QHooks::RemoveQObject
@@ -908,7 +1110,8 @@ constexpr int kRemoveQObjectHook = 4; // QHooks::RemoveQObject
 [[maybe_unused]] const bool installed = [] {
     if (!annotating)
         return false;
-    connectionTokens = new ConnectionTokens;
+    connectTable = new ConnectTable;
+    postStamps = new PostStamps;
     __sanitizer_install_malloc_and_free_hooks(&onAllocation, &onFree);
     static QSignalSpyCallbackSet callbacks = {&onSignalBegin, &onSlotBegin, &onSignalEnd, &onSlotEnd};
     qt_register_signal_spy_callbacks(&callbacks);
@@ -1313,17 +1516,20 @@ __wrap__ZN7QObject11connectImplEPKS_PPvS1_S3_PN9QtPrivate15QSlotObjectBaseEN2Qt1
         const QObject *sender, void **signal, const QObject *receiver, void **slotPtr, QtPrivate::QSlotObjectBase *slot,
         Qt::ConnectionType type, const int *types, const QMetaObject *senderMetaObject)
 {
-    if (annotating && sender && receiver)
-        releaseSignalSlotLocks(sender, receiver);
-    if (slot && annotating)
+    const auto connect = [&] {
+        return __real__ZN7QObject11connectImplEPKS_PPvS1_S3_PN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPKiPK11QMetaObject(
+                sender, signal, receiver, slotPtr, slot, type, types, senderMetaObject);
+    };
+    if (!annotating)
+        return connect();
+    if (slot)
         slot = new AnnotatedSlot(slot);
-    return __real__ZN7QObject11connectImplEPKS_PPvS1_S3_PN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPKiPK11QMetaObject(
-            sender, signal, receiver, slotPtr, slot, type, types, senderMetaObject);
+    return connectAnnotated(sender, receiver, false, connect);
 }
 
-// Connections by index (the spies' kind) and by signature: what the connecting thread did before
-// it connected happens before each call through the connection (Qt reports the direct ones, see
-// onSlotBegin, and delivers the others as meta-call events that name it).
+// Connections by index (the spies' kind), by signature and by QMetaMethod: what the connecting
+// thread did before it connected happens before each call through the connection (Qt reports the
+// direct ones, see onSlotBegin, and delivers the others as meta-call events that name it).
 QMetaObject::Connection __wrap__ZN11QMetaObject7connectEPK7QObjectiS2_iiPi(const QObject *sender, int signalIndex,
                                                                            const QObject *receiver, int methodIndex,
                                                                            int type, int *types)
@@ -1332,9 +1538,9 @@ QMetaObject::Connection __wrap__ZN11QMetaObject7connectEPK7QObjectiS2_iiPi(const
         return __real__ZN11QMetaObject7connectEPK7QObjectiS2_iiPi(sender, signalIndex, receiver, methodIndex, type,
                                                                   types);
     };
-    if (!annotating || !sender || !receiver)
+    if (!annotating)
         return connect();
-    return connectAnnotated(sender, receiver, signalNumberOf(sender->metaObject(), signalIndex), methodIndex, connect);
+    return connectAnnotated(sender, receiver, true, connect);
 }
 
 QMetaObject::Connection __wrap__ZN7QObject7connectEPKS_PKcS1_S3_N2Qt14ConnectionTypeE(
@@ -1343,12 +1549,22 @@ QMetaObject::Connection __wrap__ZN7QObject7connectEPKS_PKcS1_S3_N2Qt14Connection
     const auto connect = [=] {
         return __real__ZN7QObject7connectEPKS_PKcS1_S3_N2Qt14ConnectionTypeE(sender, signal, receiver, method, type);
     };
-    if (!annotating || !sender || !receiver || !signal || !method)
+    if (!annotating)
         return connect();
-    const QMetaObject *senderMeta = sender->metaObject();
-    const int signalIndex = methodIndexOf(senderMeta, signal);
-    return connectAnnotated(sender, receiver, signalIndex < 0 ? kNoSignal : signalNumberOf(senderMeta, signalIndex),
-                            methodIndexOf(receiver->metaObject(), method), connect);
+    return connectAnnotated(sender, receiver, true, connect);
+}
+
+QMetaObject::Connection __wrap__ZN7QObject7connectEPKS_RK11QMetaMethodS1_S4_N2Qt14ConnectionTypeE(
+        const QObject *sender, const QMetaMethod &signal, const QObject *receiver, const QMetaMethod &method,
+        Qt::ConnectionType type)
+{
+    const auto connect = [&] {
+        return __real__ZN7QObject7connectEPKS_RK11QMetaMethodS1_S4_N2Qt14ConnectionTypeE(sender, signal, receiver,
+                                                                                         method, type);
+    };
+    if (!annotating)
+        return connect();
+    return connectAnnotated(sender, receiver, true, connect);
 }
 
 // A receiver's QObject destructor calls this on each of its senders while it holds its own

@@ -4,10 +4,13 @@
 // must be reported only without them, which shows the case is a real race that only Qt's order
 // keeps apart; accesses Qt does not order must be reported either way.
 //
-// The threads of a case wait for each other on relaxed atomics and sleeps only: TSan takes no
-// order from either, so whatever order it sees comes from Qt and the annotations.
+// The threads of a case wait for each other on relaxed atomics, sleeps and Qt's count of the
+// events waiting for an object only: TSan takes no order from any of them, so whatever order it
+// sees comes from Qt and the annotations.
 #include <QCoreApplication>
 #include <QEvent>
+#include <QMetaMethod>
+#include <QMetaObject>
 #include <QMutex>
 #include <QObject>
 #include <QProcess>
@@ -40,6 +43,9 @@ int handedBack = 0;
 
 std::atomic<int> stage{0};
 std::atomic<int> destroyedValue{0};
+// A receiving thread waits in a call while receiverHeld is set, and tells it has begun to.
+std::atomic<bool> receiverHeld{false};
+std::atomic<bool> receiverHolding{false};
 
 void waitForStage(int wanted)
 {
@@ -110,11 +116,18 @@ public Q_SLOTS:
         reachStage(1);
     }
     void writeValue() { handedValue += 1; }
+    // The slot QMetaObject::connectSlotsByName connects to the ping() of a child named "source".
+    void on_source_ping() { readValue(); }
     void takeRecord(const HandedRecord &record)
     {
         handedBack = record.values[0] + record.values[3];
         reachStage(1);
     }
+
+public:
+    // The events posted to it that Qt has not delivered yet: Qt's own count, which it keeps under
+    // its lock of the posted events; read only as a condition to wait on, no order taken from it.
+    int postsWaiting() const { return static_cast<const volatile int &>(d_ptr->postedEvents); }
 
 protected:
     bool event(QEvent *event) override
@@ -262,13 +275,22 @@ void connectionBeforeDirectCall(
     emitting.join();
 }
 
+void connectOtherToReadValue(Emitter &other, Receiver &receiver)
+{
+    QObject::connect(&other, SIGNAL(ping()), &receiver, SLOT(readValue()), Qt::DirectConnection);
+}
+
 // Thread A does its part (a write, or an emission whose slot writes), then connects a sender of
-// its own into the receiver by signature; 200 ms later the main thread, the receiver's and its
-// sender's, calls into the receiver some other way (a direct connection made before A started, a
-// posted invokeMethod). Qt orders A's connect before calls through A's connection only, and an
-// emission in the sender's own thread takes no signal-slot lock that A's connect took.
+// its own into the receiver (by signature unless told otherwise); 200 ms later the main thread,
+// the receiver's and its sender's, calls into the receiver some other way (a direct connection
+// made before A started, a posted invokeMethod). Qt orders A's connect before calls through A's
+// connection only, and an emission in the sender's own thread takes no signal-slot lock that A's
+// connect took; an emission in another thread takes the receiver's, which a connect Qt refused
+// before it came to its locks never took.
 void connectElsewhereBeforeCall(const char *slot, const std::function<void(Emitter &)> &before,
-                                const std::function<void(Emitter &, Receiver &)> &call)
+                                const std::function<void(Emitter &, Receiver &)> &call,
+                                const std::function<void(Emitter &other, Receiver &)> &connectOther
+                                = connectOtherToReadValue)
 {
     Emitter emitter;
     Receiver receiver;
@@ -276,7 +298,7 @@ void connectElsewhereBeforeCall(const char *slot, const std::function<void(Emitt
     std::thread a([&] {
         before(emitter);
         Emitter other;
-        QObject::connect(&other, SIGNAL(ping()), &receiver, SLOT(readValue()), Qt::DirectConnection);
+        connectOther(other, receiver);
         reachStage(1);
         // The other sender stays until the call is made.
         waitForStage(3);
@@ -328,6 +350,91 @@ void connectAgainBeforeCall(const std::function<void(Emitter &, Receiver &)> &fi
     waitForStage(1);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     Q_EMIT emitter.ping();
+    a.join();
+}
+
+// From a thread that Qt has not seen emit before: an emission outside the sender's thread.
+void emitPingFromAnotherThread(Emitter &emitter, Receiver &)
+{
+    std::thread b([&emitter] { Q_EMIT emitter.ping(); });
+    b.join();
+}
+
+void connectPingToReadValueByMetaMethod(Emitter &e, Receiver &r)
+{
+    expectInCase(QObject::connect(&e, QMetaMethod::fromSignal(&Emitter::ping), &r,
+                                  r.metaObject()->method(r.metaObject()->indexOfSlot("readValue()")),
+                                  Qt::DirectConnection),
+                 "connect");
+}
+
+// The connection QMetaObject::connectSlotsByName makes for the emitter as a child named "source",
+// inside Qt, where no wrapper sees it.
+void connectPingBySlotName(Emitter &e, Receiver &r)
+{
+    e.setObjectName(QStringLiteral("source"));
+    e.setParent(&r);
+    QMetaObject::connectSlotsByName(&r);
+    e.setParent(nullptr);
+    // Before any other thread starts: the call it makes is ordered before all they do.
+    Q_EMIT e.ping();
+    expectInCase(stage.load(std::memory_order_relaxed) == 1, "connected by slot name");
+    reachStage(0);
+}
+
+// The main thread connects the emitter's ping() to the receiver's readValue() by signature, the
+// receiver living in a thread of its own that waits in a call, so that what is posted to it waits
+// too. Then a call is posted through the connection (a blocking one by another thread, which
+// waits for it) and the connection is removed; thread A writes and connects the same four again,
+// now the one live connection; the receiving thread goes on and delivers the call, which reads. Qt
+// delivers a call it queued whatever became of its connection since, and orders it after nothing A
+// did. Posted once A has connected (postedAfter), the call goes through A's connection and comes
+// after A's connect.
+void callQueuedAroundConnectAgain(Qt::ConnectionType type, bool postedAfter)
+{
+    Emitter emitter;
+    ReceiverThread receiving;
+    Receiver &receiver = receiving.receiver;
+    expectInCase(QObject::connect(&emitter, SIGNAL(ping()), &receiver, SLOT(readValue()), type), "first connect");
+    receiverHeld.store(true, std::memory_order_relaxed);
+    QMetaObject::invokeMethod(
+            &receiver,
+            [] {
+                receiverHolding.store(true, std::memory_order_relaxed);
+                while (receiverHeld.load(std::memory_order_relaxed))
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            },
+            Qt::QueuedConnection);
+    while (!receiverHolding.load(std::memory_order_relaxed))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::thread caller;
+    const auto post = [&] {
+        if (type == Qt::BlockingQueuedConnection) {
+            caller = std::thread([&emitter] { Q_EMIT emitter.ping(); });
+            while (receiver.postsWaiting() == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        } else {
+            Q_EMIT emitter.ping();
+        }
+    };
+    if (!postedAfter)
+        post();
+    expectInCase(QObject::disconnect(&emitter, SIGNAL(ping()), &receiver, SLOT(readValue())),
+                 "first connection removed");
+    std::atomic<bool> connectedAgain{false};
+    std::thread a([&] {
+        handedValue = 1;
+        expectInCase(QObject::connect(&emitter, SIGNAL(ping()), &receiver, SLOT(readValue()), type), "connect again");
+        connectedAgain.store(true, std::memory_order_relaxed);
+    });
+    while (!connectedAgain.load(std::memory_order_relaxed))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (postedAfter)
+        post();
+    receiverHeld.store(false, std::memory_order_relaxed);
+    waitForStage(1);
+    if (caller.joinable())
+        caller.join();
     a.join();
 }
 
@@ -659,10 +766,62 @@ const std::map<std::string, std::function<void()>> &cases()
             // An emission outside the sender's thread takes the receiver's lock, which A's connect took.
             {"connect-elsewhere-before-direct-call-from-another-thread",
              [] {
-                 connectElsewhereBeforeCall(SLOT(readValue()), writeBeforeConnect, [](Emitter &e, Receiver &) {
-                     std::thread b([&e] { Q_EMIT e.ping(); });
-                     b.join();
-                 });
+                 connectElsewhereBeforeCall(SLOT(readValue()), writeBeforeConnect, emitPingFromAnotherThread);
+             }},
+            {"functor-connect-elsewhere-before-direct-call-from-another-thread",
+             [] {
+                 connectElsewhereBeforeCall(SLOT(readValue()), writeBeforeConnect, emitPingFromAnotherThread,
+                                            [](Emitter &other, Receiver &r) {
+                                                QObject::connect(
+                                                        &other, &Emitter::ping, &r, [&r] { r.readValue(); },
+                                                        Qt::DirectConnection);
+                                            });
+             }},
+            {"meta-method-connect-elsewhere-before-direct-call-from-another-thread",
+             [] {
+                 connectElsewhereBeforeCall(SLOT(readValue()), writeBeforeConnect, emitPingFromAnotherThread,
+                                            connectPingToReadValueByMetaMethod);
+             }},
+            // Connects Qt refuses before it takes any lock: A's connect orders nothing.
+            {"no-such-slot-connect-elsewhere-before-direct-call-from-another-thread",
+             [] {
+                 connectElsewhereBeforeCall(SLOT(readValue()), writeBeforeConnect, emitPingFromAnotherThread,
+                                            [](Emitter &other, Receiver &r) {
+                                                expectInCase(!QObject::connect(&other, SIGNAL(ping()), &r,
+                                                                               SLOT(noSuchSlot()),
+                                                                               Qt::DirectConnection),
+                                                             "connect refused");
+                                            });
+             }},
+            {"no-such-signal-connect-elsewhere-before-direct-call-from-another-thread",
+             [] {
+                 connectElsewhereBeforeCall(SLOT(readValue()), writeBeforeConnect, emitPingFromAnotherThread,
+                                            [](Emitter &other, Receiver &r) {
+                                                expectInCase(!QObject::connect(&other, SIGNAL(noSuchSignal()), &r,
+                                                                               SLOT(readValue()), Qt::DirectConnection),
+                                                             "connect refused");
+                                            });
+             }},
+            {"mismatched-arguments-connect-elsewhere-before-direct-call-from-another-thread",
+             [] {
+                 connectElsewhereBeforeCall(SLOT(readValue()), writeBeforeConnect, emitPingFromAnotherThread,
+                                            [](Emitter &other, Receiver &r) {
+                                                expectInCase(!QObject::connect(&other, SIGNAL(text(QString)), &r,
+                                                                               SLOT(takeRecord(HandedRecord)),
+                                                                               Qt::DirectConnection),
+                                                             "connect refused");
+                                            });
+             }},
+            {"foreign-method-connect-elsewhere-before-direct-call-from-another-thread",
+             [] {
+                 connectElsewhereBeforeCall(
+                         SLOT(readValue()), writeBeforeConnect, emitPingFromAnotherThread,
+                         [](Emitter &other, Receiver &r) {
+                             expectInCase(!QObject::connect(&other, QMetaMethod::fromSignal(&Emitter::ping), &r,
+                                                            QMetaMethod::fromSignal(&NotifyingSender::ping),
+                                                            Qt::DirectConnection),
+                                          "connect refused");
+                         });
              }},
             // A direct connection called from two threads: A's emission writes in the slot, and so
             // does the sender's thread's later one.
@@ -714,6 +873,39 @@ const std::map<std::string, std::function<void()>> &cases()
                                           "first connection removed");
                          },
                          connectPingToReadValue);
+             }},
+            {"meta-method-connection-before-direct-call",
+             [] {
+                 connectionBeforeDirectCall(connectPingToReadValueByMetaMethod);
+             }},
+            // The older connection was made by the QMetaMethod overload, or inside Qt.
+            {"duplicate-of-meta-method-connection-before-direct-call",
+             [] {
+                 connectAgainBeforeCall(connectPingToReadValueByMetaMethod, connectPingToReadValue);
+             }},
+            {"duplicate-of-slot-name-connection-before-direct-call",
+             [] {
+                 connectAgainBeforeCall(connectPingBySlotName, [](Emitter &e, Receiver &r) {
+                     expectInCase(
+                             QObject::connect(&e, SIGNAL(ping()), &r, SLOT(on_source_ping()), Qt::DirectConnection),
+                             "connect");
+                 });
+             }},
+            {"queued-call-of-removed-connection-after-connect-again",
+             [] {
+                 callQueuedAroundConnectAgain(Qt::QueuedConnection, false);
+             }},
+            {"blocking-call-of-removed-connection-after-connect-again",
+             [] {
+                 callQueuedAroundConnectAgain(Qt::BlockingQueuedConnection, false);
+             }},
+            {"queued-call-through-connection-made-again",
+             [] {
+                 callQueuedAroundConnectAgain(Qt::QueuedConnection, true);
+             }},
+            {"blocking-call-through-connection-made-again",
+             [] {
+                 callQueuedAroundConnectAgain(Qt::BlockingQueuedConnection, true);
              }},
             {"slot-destroyed-after-its-call", slotDestroyedAfterItsCall},
             {"queued-string-dropped-after-its-call",
@@ -846,6 +1038,12 @@ INSTANTIATE_TEST_SUITE_P(
                 CaseExpectation{"connect-elsewhere-before-direct-call", true},
                 CaseExpectation{"connect-elsewhere-before-posted-invoke", true},
                 CaseExpectation{"connect-elsewhere-before-direct-call-from-another-thread", false},
+                CaseExpectation{"functor-connect-elsewhere-before-direct-call-from-another-thread", false},
+                CaseExpectation{"meta-method-connect-elsewhere-before-direct-call-from-another-thread", false},
+                CaseExpectation{"no-such-slot-connect-elsewhere-before-direct-call-from-another-thread", true},
+                CaseExpectation{"no-such-signal-connect-elsewhere-before-direct-call-from-another-thread", true},
+                CaseExpectation{"mismatched-arguments-connect-elsewhere-before-direct-call-from-another-thread", true},
+                CaseExpectation{"foreign-method-connect-elsewhere-before-direct-call-from-another-thread", true},
                 CaseExpectation{"direct-calls-around-connect-elsewhere", true},
                 CaseExpectation{"unique-signature-connection-before-direct-call", false},
                 CaseExpectation{"duplicate-signature-connection-before-direct-call", true},
@@ -853,6 +1051,13 @@ INSTANTIATE_TEST_SUITE_P(
                 CaseExpectation{"refused-unique-index-connection-before-direct-call", true},
                 CaseExpectation{"removed-duplicate-signature-connection-before-direct-call", true},
                 CaseExpectation{"signature-connection-made-again-before-direct-call", false},
+                CaseExpectation{"meta-method-connection-before-direct-call", false},
+                CaseExpectation{"duplicate-of-meta-method-connection-before-direct-call", true},
+                CaseExpectation{"duplicate-of-slot-name-connection-before-direct-call", true},
+                CaseExpectation{"queued-call-of-removed-connection-after-connect-again", true},
+                CaseExpectation{"blocking-call-of-removed-connection-after-connect-again", true},
+                CaseExpectation{"queued-call-through-connection-made-again", false},
+                CaseExpectation{"blocking-call-through-connection-made-again", false},
                 CaseExpectation{"slot-destroyed-after-its-call", false},
                 CaseExpectation{"queued-string-dropped-after-its-call", false},
                 CaseExpectation{"queued-string-list-dropped-after-its-call", false},
