@@ -29,8 +29,8 @@
 // reach every widget its rule picks, and the default screen stands its labels four rows deep and
 // its buttons five abreast above and beside its E-stop: a padding of 100 pixels on every button
 // put the E-stop out of sight, and a border of 1024 made the screen ten thousand pixels a side,
-// its tool-path view with it, whose drawing buffers took gigabytes (past the largest texture the
-// view draws nothing, and the window shows black). After the cascade a widget has one margin, one
+// its tool-path view with it, whose drawing buffers took a gigabyte and more (past the largest
+// texture the view draws nothing, and the window shows black). After the cascade a widget has one margin, one
 // border and one padding on each side, so each length of a sheet's box (and the spaces between
 // its letters and words, a label's margin and indent, a frame's lines) is at most a sixth of a
 // sixth of the display's shorter side (16 pixels on a 1024 x 600 display, 30 on a 1920 x 1080

@@ -621,10 +621,11 @@ QString textPictureFile(const QString &name)
 }
 
 // The bounds of a text's sizes (screen/screenextent.h): fonts and the spaces between letters and
-// words within the largest font, its pictures within half of the display, each other length (a
-// margin, an indent, a padding, a border, a cell's spacing, a table's width) within half of the
-// shorter side of that, as a first cut; then all those other lengths together, times scale, so
-// that what they add to the text, across and down, is within a widget's box (lengths).
+// words within the largest font, its pictures within half of the display; as a first cut, each
+// other length within half of the display (a table's width, a margin or an indent across or down)
+// or, on each side (a padding, a border, a cell's spacing), within half of the shorter of the two;
+// then all those other lengths together, times scale, so that what they add to the text, across
+// and down, is within lengths.
 struct TextBounds
 {
     double font = screenextent::maxFontPixels();
