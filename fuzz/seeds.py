@@ -674,6 +674,27 @@ def format_and_size_seeds():
                      '100000px; word-spacing: -100000px; font-size: 100000pt">a b</span></p>'
                      '<table cellpadding=100000 width=100000><tr><td width=100000>c</td></tr></table>'
                      '<img width=100000 height=100000>'}]}))
+    # The lengths of a widget's box every widget of a rule takes (a margin, a border, its shorthand,
+    # a padding, the spaces between letters and words, a label's margin and indent, a frame's lines),
+    # beside those that no widget adds (a radius, a border image's slices, a maximum), and a rich
+    # text whose lengths are each within their own bound but not together.
+    write("style_sheet", "box_lengths_past_the_display",
+          b'QToolButton { border-width: 1000000px; margin: 1000000px; padding: 4096px 1e9px; }\n'
+          b'QLabel { border: 1000000px solid #b7bfcc; letter-spacing: 1000000px; word-spacing: -400px; '
+          b'qproperty-margin: 1000000; qproperty-indent: 99999999999; qproperty-lineWidth: 100000; }\n'
+          b'QGroupBox { margin-top: 14px; padding: 6px; border-radius: 1000000px; '
+          b'border-image: url(small.png) 30 30 30 30; max-width: 16777215px; }\n'
+          b'QCheckBox { spacing: 100em; outline: 4096pt; }\n'
+          b'[id="w1"] { qproperty-text: "<table width=\\"400\\" cellpadding=\\"150\\" border=\\"150\\">'
+          b'<tr><td>x</td></tr></table>"; }\n')
+    write("screen_file", "box_lengths_past_the_display", compact({
+        "typeStr": "Vertical Layout", "id": "root", "children": [
+            {"typeStr": "Label", "id": "l1", "text": "x", "css": "QLabel { padding: 1000000px; margin: 4096px; }"},
+            {"typeStr": "ToolButton", "id": "b1", "text": "y", "css": "#b1 { border: 400px solid red; }"},
+            {"typeStr": "Label", "id": "l2",
+             "text": '<table width="1000000" cellpadding="1000000" border="1000000" cellspacing="1000000">'
+                     '<tr><td>a</td><td width="400">b</td></tr></table>'
+                     '<p style="margin: 150px; line-height: 400%">c</p><ul style="margin-left: 150px"><li>d</li></ul>'}]}))
 
 
 if __name__ == "__main__":

@@ -4691,6 +4691,10 @@ Profil behalten?</translation>
         <source>One widget takes at most half of the display&apos;s width and height (%1 x %2 pixels), which leaves the rest of the screen, its E-stop among it, room on the display.</source>
         <translation>Ein Widget nimmt höchstens die halbe Breite und Höhe der Anzeige ein (%1 x %2 Pixel), sodass dem übrigen Bildschirm, seinem Not-Halt darunter, Platz auf der Anzeige bleibt.</translation>
     </message>
+    <message>
+        <source>A margin, a border, a padding or a space between letters takes at most %1 pixels, so that the six lengths across a widget take at most a sixth of the display&apos;s shorter side, which leaves the rest of the screen, its E-stop among it, room on the display.</source>
+        <translation>Ein Außenabstand, ein Rahmen, ein Innenabstand oder ein Abstand zwischen Buchstaben nimmt höchstens %1 Pixel ein, sodass die sechs Längen quer über ein Widget höchstens ein Sechstel der kürzeren Seite der Anzeige einnehmen und dem übrigen Bildschirm, seinem Not-Halt darunter, Platz auf der Anzeige bleibt.</translation>
+    </message>
 </context>
 <context>
     <name>ScreenManager</name>
@@ -5267,8 +5271,8 @@ Profil behalten?</translation>
         <translation>Ein größerer Wert dehnt den Bildschirm über das hinaus, was die Anzeige zeigt.</translation>
     </message>
     <message>
-        <source>The text of the widget %1 holds sizes past what the display shows: it is shown with its fonts and the spaces between its letters and words at most %2 pixels and its other lengths at most %3 x %4 pixels, which leaves the rest of the screen, its E-stop among it, room on the display.</source>
-        <translation>Der Text des Widgets %1 enthält Größen über das hinaus, was die Anzeige zeigt: Er wird mit Schriften und Abständen zwischen Buchstaben und Wörtern von höchstens %2 Pixeln und übrigen Längen von höchstens %3 x %4 Pixeln gezeigt, sodass dem übrigen Bildschirm, seinem Not-Halt darunter, Platz auf der Anzeige bleibt.</translation>
+        <source>The text of the widget %1 holds sizes past what the display shows: it is shown with its fonts and the spaces between its letters and words at most %2 pixels, its pictures at most %3 x %4 pixels, and its margins, paddings, borders, spacings, indents and the widths and heights of its tables adding together at most %5 pixels across and %6 down, which leaves the rest of the screen, its E-stop among it, room on the display.</source>
+        <translation>Der Text des Widgets %1 enthält Größen über das hinaus, was die Anzeige zeigt: Er wird mit Schriften und Abständen zwischen Buchstaben und Wörtern von höchstens %2 Pixeln, Bildern von höchstens %3 x %4 Pixeln und Außenabständen, Innenabständen, Rahmen, Abständen, Einzügen sowie Breiten und Höhen seiner Tabellen gezeigt, die zusammen höchstens %5 Pixel in der Breite und %6 in der Höhe hinzufügen, sodass dem übrigen Bildschirm, seinem Not-Halt darunter, Platz auf der Anzeige bleibt.</translation>
     </message>
 </context>
 <context>

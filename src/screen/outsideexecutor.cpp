@@ -119,12 +119,16 @@ bool isReadAsWritten(const QString &attrib)
 // A value for a Qt property bounded to what one widget may take of the display when the
 // property is a size or a place (minimumSize, geometry, iconSize, minimumWidth, ...) or a font
 // (screen/screenextent.h), so that a script cannot stretch the screen past the display; any other
-// value as it is. bounded tells whether it was made smaller.
+// value as it is. A maximum size (maximumWidth, maximumSize, ...) is set as given: it cannot
+// stretch the screen, and a script that gives Qt's "no maximum" (16777215) back, after folding a
+// panel away, must get the panel back as it was. bounded tells whether it was made smaller.
 QVariant boundedValue(const QWidget *w, const QByteArray &name, const QVariant &value, bool *bounded)
 {
     *bounded = false;
     const int index = w->metaObject()->indexOfProperty(name.constData());
     if (index < 0)
+        return value;
+    if (name.toLower().startsWith("maximum"))
         return value;
     const QMetaProperty property = w->metaObject()->property(index);
     const QSize most = screenextent::maxPartSize();

@@ -32,6 +32,17 @@ QSize maxPartSize()
     return maxSize() / 2;
 }
 
+QSize maxBoxSum()
+{
+    return maxSize() / kSidePerBoxPixel;
+}
+
+int maxBoxLength()
+{
+    const QSize most = maxSize();
+    return qMin(most.width(), most.height()) / (kSidePerBoxPixel * kBoxLengthsAlong);
+}
+
 int maxFontPixels()
 {
     const QSize most = maxSize();
@@ -113,6 +124,16 @@ QString partBoundReason()
                                        "the display.")
             .arg(most.width())
             .arg(most.height());
+}
+
+QString boxBoundReason()
+{
+    return QCoreApplication::translate("ScreenExtent",
+                                       "A margin, a border, a padding or a space between letters takes at most %1 "
+                                       "pixels, so that the six lengths across a widget take at most a sixth of the "
+                                       "display's shorter side, which leaves the rest of the screen, its E-stop "
+                                       "among it, room on the display.")
+            .arg(maxBoxLength());
 }
 
 } // namespace screenextent

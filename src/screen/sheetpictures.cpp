@@ -223,6 +223,23 @@ bool isExtentProperty(const QString &property)
     return false;
 }
 
+// Whether a property's lengths are those of a widget's box, which every widget its rule picks adds
+// along each side (screen/screenextent.h): its margins, borders and paddings (not a border's
+// radius, which rounds its corners within the widget, nor the slices of a border image, which
+// cut its picture), the spaces between letters and words, a label's margin and indent, a frame's
+// lines, and spacings.
+bool isBoxProperty(const QString &property)
+{
+    const QString name = property.toLower();
+    if (name.contains(QLatin1String("radius")) || name.startsWith(QLatin1String("border-image")))
+        return false;
+    for (const char *part : {"margin", "padding", "border", "spacing", "indent", "linewidth", "outline"}) {
+        if (name.contains(QLatin1String(part)))
+            return true;
+    }
+    return false;
+}
+
 // A length of a style sheet (a number with its unit, or a number Qt takes as pixels) bounded to
 // most pixels (what a screen shows, screen/screenextent.h), as the sheet's text; empty when it is
 // within that or is no size.
@@ -604,9 +621,11 @@ QString textPictureFile(const QString &name)
 }
 
 // The bounds of a text's sizes (screen/screenextent.h): fonts and the spaces between letters and
-// words within the largest font, the lengths of its parts within half of the display (its widths
-// and heights; a length on each side, a padding, a border, a cell's spacing, within half of the
-// shorter of the two, as it counts on both sides).
+// words within the largest font, its pictures within half of the display; as a first cut, each
+// other length within half of the display (a table's width, a margin or an indent across or down)
+// or, on each side (a padding, a border, a cell's spacing), within half of the shorter of the two;
+// then all those other lengths together, times scale, so that what they add to the text, across
+// and down, is within lengths.
 struct TextBounds
 {
     double font = screenextent::maxFontPixels();
@@ -614,42 +633,50 @@ struct TextBounds
     double width = screenextent::maxPartSize().width();
     double height = screenextent::maxPartSize().height();
     double side = qMin(width, height) / 2;
+    QSizeF lengths = screenextent::maxBoxSum();
+    // The lengths after the first cut, times this (1: as they are; 0: none).
+    double scale = 1.0;
     // The indent of a block or a list counts in steps of the document's indent width.
     double indentSteps(const QTextDocument &doc) const { return qFloor(width / qMax(1.0, doc.indentWidth())); }
 };
 
-// A number property of a format bounded to [-most, most] (one that is no number: to 0); true when
-// it was past that.
-bool boundNumber(QTextFormat &f, int property, double most)
+// A number property of a format bounded to [-most, most] (one that is no number: to 0), then times
+// scale; true when that changed it.
+bool boundNumber(QTextFormat &f, int property, double most, double scale = 1.0)
 {
     if (!f.hasProperty(property))
         return false;
     const QVariant v = f.property(property);
     bool ok = false;
     const double d = v.toDouble(&ok);
-    if (!ok || qAbs(d) <= most)
+    if (!ok || (qAbs(d) <= most && (scale == 1.0 || d == 0.0)))
         return false;
-    const double b = std::isnan(d) ? 0.0 : qBound(-most, d, most);
-    f.setProperty(property, v.userType() == QMetaType::Int ? QVariant(int(b)) : QVariant(b));
+    const double b = (std::isnan(d) ? 0.0 : qBound(-most, d, most)) * scale;
+    const QVariant to = v.userType() == QMetaType::Int ? QVariant(int(b)) : QVariant(b);
+    if (to == v)
+        return false;
+    f.setProperty(property, to);
     return true;
 }
 
-// A fixed length (a width, a height; a percentage is of what the text already has) within most.
-bool boundLength(QTextLength &length, double most)
+// A fixed length (a width, a height; a percentage is of what the text already has) within most,
+// then times scale.
+bool boundLength(QTextLength &length, double most, double scale)
 {
-    if (length.type() != QTextLength::FixedLength || qAbs(length.rawValue()) <= most)
+    if (length.type() != QTextLength::FixedLength
+        || (qAbs(length.rawValue()) <= most && (scale == 1.0 || length.rawValue() == 0.0)))
         return false;
     length = QTextLength(QTextLength::FixedLength,
-                         std::isnan(length.rawValue()) ? 0.0 : qBound(-most, length.rawValue(), most));
+                         (std::isnan(length.rawValue()) ? 0.0 : qBound(-most, length.rawValue(), most)) * scale);
     return true;
 }
 
-bool boundLengthProperty(QTextFormat &f, int property, double most)
+bool boundLengthProperty(QTextFormat &f, int property, double most, double scale)
 {
     if (!f.hasProperty(property))
         return false;
     QTextLength length = f.lengthProperty(property);
-    if (!boundLength(length, most))
+    if (!boundLength(length, most, scale))
         return false;
     f.setProperty(property, length);
     return true;
@@ -667,7 +694,7 @@ bool boundChars(QTextFormat &f, const TextBounds &b)
     bounded |= boundNumber(f, QTextFormat::ImageHeight, b.height);
     for (int padding : {QTextFormat::TableCellTopPadding, QTextFormat::TableCellBottomPadding,
                         QTextFormat::TableCellLeftPadding, QTextFormat::TableCellRightPadding})
-        bounded |= boundNumber(f, padding, b.side);
+        bounded |= boundNumber(f, padding, b.side, b.scale);
     return bounded;
 }
 
@@ -675,19 +702,26 @@ bool boundBlock(QTextFormat &f, const TextBounds &b, const QTextDocument &doc)
 {
     bool bounded = false;
     for (int across : {QTextFormat::BlockLeftMargin, QTextFormat::BlockRightMargin, QTextFormat::TextIndent})
-        bounded |= boundNumber(f, across, b.width);
+        bounded |= boundNumber(f, across, b.width, b.scale);
     for (int down : {QTextFormat::BlockTopMargin, QTextFormat::BlockBottomMargin})
-        bounded |= boundNumber(f, down, b.height);
-    bounded |= boundNumber(f, QTextFormat::BlockIndent, b.indentSteps(doc));
+        bounded |= boundNumber(f, down, b.height, b.scale);
+    bounded |= boundNumber(f, QTextFormat::BlockIndent, b.indentSteps(doc), b.scale);
     switch (f.intProperty(QTextFormat::LineHeightType)) {
-    case QTextBlockFormat::ProportionalHeight:
-        // Of the line's own height: a line of the largest font within the height.
+    case QTextBlockFormat::ProportionalHeight: {
+        // Of the line's own height: a line of the largest font within the height; what it adds
+        // to a line of its own height is a length of the text.
         bounded |= boundNumber(f, QTextFormat::LineHeight, 100.0 * b.height / b.font);
+        const double percent = f.doubleProperty(QTextFormat::LineHeight);
+        if (b.scale != 1.0 && percent > 100.0) {
+            f.setProperty(QTextFormat::LineHeight, 100.0 + (percent - 100.0) * b.scale);
+            bounded = true;
+        }
         break;
+    }
     case QTextBlockFormat::FixedHeight:
     case QTextBlockFormat::MinimumHeight:
     case QTextBlockFormat::LineDistanceHeight:
-        bounded |= boundNumber(f, QTextFormat::LineHeight, b.height);
+        bounded |= boundNumber(f, QTextFormat::LineHeight, b.height, b.scale);
         break;
     default:
         break;
@@ -697,17 +731,17 @@ bool boundBlock(QTextFormat &f, const TextBounds &b, const QTextDocument &doc)
 
 bool boundFrame(QTextFormat &f, const TextBounds &b)
 {
-    bool bounded = boundLengthProperty(f, QTextFormat::FrameWidth, b.width);
-    bounded |= boundLengthProperty(f, QTextFormat::FrameHeight, b.height);
+    bool bounded = boundLengthProperty(f, QTextFormat::FrameWidth, b.width, b.scale);
+    bounded |= boundLengthProperty(f, QTextFormat::FrameHeight, b.height, b.scale);
     for (int side : {QTextFormat::FrameMargin, QTextFormat::FrameTopMargin, QTextFormat::FrameBottomMargin,
                      QTextFormat::FrameLeftMargin, QTextFormat::FrameRightMargin, QTextFormat::FramePadding,
                      QTextFormat::FrameBorder, QTextFormat::TableCellSpacing, QTextFormat::TableCellPadding})
-        bounded |= boundNumber(f, side, b.side);
+        bounded |= boundNumber(f, side, b.side, b.scale);
     if (f.hasProperty(QTextFormat::TableColumnWidthConstraints)) {
         QVector<QTextLength> columns = f.lengthVectorProperty(QTextFormat::TableColumnWidthConstraints);
         bool columnBounded = false;
         for (QTextLength &column : columns)
-            columnBounded |= boundLength(column, b.width);
+            columnBounded |= boundLength(column, b.width, b.scale);
         if (columnBounded) {
             f.setProperty(QTextFormat::TableColumnWidthConstraints, columns);
             bounded = true;
@@ -718,24 +752,28 @@ bool boundFrame(QTextFormat &f, const TextBounds &b)
 
 bool boundList(QTextFormat &f, const TextBounds &b, const QTextDocument &doc)
 {
-    return boundNumber(f, QTextFormat::ListIndent, b.indentSteps(doc));
+    return boundNumber(f, QTextFormat::ListIndent, b.indentSteps(doc), b.scale);
 }
 
-// Whether any of the document's formats holds a size past the bounds.
+// Whether any of the document's formats holds a size past the bounds (each of its own).
 bool hasSizesPastBounds(const QTextDocument &doc, const TextBounds &b)
 {
+    TextBounds each = b;
+    each.scale = 1.0;
     for (QTextFormat f : doc.allFormats()) {
-        if (f.isCharFormat()    ? boundChars(f, b)
-            : f.isBlockFormat() ? boundBlock(f, b, doc)
-            : f.isFrameFormat() ? boundFrame(f, b)
-            : f.isListFormat()  ? boundList(f, b, doc)
+        if (f.isCharFormat()    ? boundChars(f, each)
+            : f.isBlockFormat() ? boundBlock(f, each, doc)
+            : f.isFrameFormat() ? boundFrame(f, each)
+            : f.isListFormat()  ? boundList(f, each, doc)
                                 : false)
             return true;
     }
     return false;
 }
 
-// Every size of the document past the bounds written as its bound.
+// Every size of the document past the bounds written as its bound, and every length of its parts
+// times the scale. The document's own frame (its margin is the widget's, not the text's) is only
+// bounded.
 void boundSizes(QTextDocument &doc, const TextBounds &b)
 {
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
@@ -764,28 +802,94 @@ void boundSizes(QTextDocument &doc, const TextBounds &b)
             range.setCharFormat(piece.second);
         }
     }
-    editFrames(
-            doc.rootFrame(), [&](QTextFrameFormat &f) { return boundFrame(f, b); },
-            [&](QTextCharFormat &f) { return boundChars(f, b); });
+    TextBounds unscaled = b;
+    unscaled.scale = 1.0;
+    QTextFrameFormat rootFormat = doc.rootFrame()->frameFormat();
+    if (boundFrame(rootFormat, unscaled))
+        doc.rootFrame()->setFrameFormat(rootFormat);
+    for (QTextFrame *child : doc.rootFrame()->childFrames())
+        editFrames(
+                child, [&](QTextFrameFormat &f) { return boundFrame(f, b); },
+                [&](QTextCharFormat &f) { return boundChars(f, b); });
+}
+
+// The text read as the widget shows it into a document that loads nothing.
+void readInto(ProbeDocument &doc, const QString &text, ShownAs as)
+{
+    if (as == ShownAs::Markdown)
+        doc.setMarkdown(text);
+    else
+        doc.setHtml(text);
+}
+
+// The size Qt lays the text out at once each of its lengths is within its own bound and all of
+// them are times the scale (0: the text without them, its characters, fonts and pictures alone).
+QSizeF laidOutSize(const QString &text, ShownAs as, const TextBounds &b)
+{
+    ProbeDocument doc;
+    readInto(doc, text, as);
+    boundSizes(doc, b);
+    return doc.size();
+}
+
+bool fitsIn(const QSizeF &extent, const QSizeF &most)
+{
+    // (Written so that a size that is no number does not fit.)
+    return extent.width() <= most.width() + 0.5 && extent.height() <= most.height() + 0.5;
+}
+
+// What the lengths of the text's parts add to it, across and down, with the scale b gives.
+QSizeF lengthsExtent(const QString &text, ShownAs as, const TextBounds &b)
+{
+    TextBounds none = b;
+    none.scale = 0.0;
+    return laidOutSize(text, as, b) - laidOutSize(text, as, none);
+}
+
+// The scale that brings what the text's lengths add within their bound together (1 when they are
+// already): lengths add to a text's layout about in proportion, so a step or two finds it; a text
+// that does not follow is shown without them.
+double lengthsScale(const QString &text, ShownAs as, const TextBounds &b)
+{
+    TextBounds none = b;
+    none.scale = 0.0;
+    const QSizeF without = laidOutSize(text, as, none);
+    TextBounds scaled = b;
+    for (int step = 0; step < 6; ++step) {
+        const QSizeF extent = laidOutSize(text, as, scaled) - without;
+        if (fitsIn(extent, b.lengths))
+            return scaled.scale;
+        // A little inside the bound, so that the text Qt's writer gives back (its numbers
+        // rounded) stays within it.
+        double factor = 0.95;
+        if (extent.width() > b.lengths.width())
+            factor = qMin(factor, 0.95 * b.lengths.width() / extent.width());
+        if (extent.height() > b.lengths.height())
+            factor = qMin(factor, 0.95 * b.lengths.height() / extent.height());
+        if (!(factor > 0.0))
+            break;
+        scaled.scale *= factor;
+    }
+    return 0.0;
 }
 
 // The text as the widget shows it (rich, or markdown, which may hold rich text), with every size
 // Qt reads from it (its fonts, letter and word spacing, margins, indents, line heights, pictures
-// and tables) within the bounds: the text as it is when all are, else as Qt writes its document
-// back with them bounded (bounded then says so; Qt's writer leaves out what it does not write, a
-// letter spacing among it). A plain text holds no size.
+// and tables) within the bounds, each on its own and the lengths of its parts together: the text
+// as it is when all are, else as Qt writes its document back with them bounded (bounded then says
+// so; Qt's writer leaves out what it does not write, a letter spacing among it). A plain text
+// holds no size.
 QString boundedTextSizes(const QString &text, ShownAs as, bool *bounded)
 {
     *bounded = false;
     if (as == ShownAs::Plain || !text.contains(QLatin1Char('<')))
         return text;
-    const TextBounds b;
+    TextBounds b;
     ProbeDocument doc;
-    if (as == ShownAs::Markdown)
-        doc.setMarkdown(text);
-    else
-        doc.setHtml(text);
-    if (!hasSizesPastBounds(doc, b))
+    readInto(doc, text, as);
+    const bool eachWithin = !hasSizesPastBounds(doc, b);
+    b.scale = lengthsScale(text, as, b);
+    if (eachWithin && b.scale == 1.0)
         return text;
     boundSizes(doc, b);
     *bounded = true;
@@ -793,11 +897,9 @@ QString boundedTextSizes(const QString &text, ShownAs as, bool *bounded)
     // Read again as the widget will read it: what would still hold a size past the bounds is shown
     // as the plain text of what it shows.
     ProbeDocument again;
-    if (as == ShownAs::Markdown)
-        again.setMarkdown(out);
-    else
-        again.setHtml(out);
-    if (!hasSizesPastBounds(again, b))
+    readInto(again, out, as);
+    TextBounds asWritten;
+    if (!hasSizesPastBounds(again, asWritten) && fitsIn(lengthsExtent(out, as, asWritten), asWritten.lengths))
         return out;
     qCWarning(lcScreen) << "a text still holds sizes past the display once written back; shown as its plain text";
     return inertText(doc.toPlainText().remove(QChar::ObjectReplacementCharacter));
@@ -1193,7 +1295,8 @@ QString SheetPictures::rewriteLevel(const QString &sheet, Call &call, int depth,
             call.refusals->append(Refusal{name, reason, place.second, false, QString(), QString()});
     };
     // A size past what the display shows, written as its bound: the rule is kept.
-    const auto noteBounded = [&](const QString &given, const QString &bounded, bool font, int at) {
+    enum class Bound { Font, Box, Extent };
+    const auto noteBounded = [&](const QString &given, const QString &bounded, Bound bound, int at) {
         const QPair<QString, int> place = placeOf(at);
         const QString said = QString::number(call.pieceIds.value(place.second)) + QLatin1String("|size|") + property
                              + QLatin1Char('|') + given;
@@ -1207,9 +1310,11 @@ QString SheetPictures::rewriteLevel(const QString &sheet, Call &call, int depth,
         r.piece = place.second;
         r.boundedTo = bounded;
         r.property = property;
-        r.reason = font ? screenextent::fontBoundReason()
-                        : text(QT_TRANSLATE_NOOP("SheetPictures",
-                                                 "A larger one stretches the screen past what the display shows."));
+        r.reason = bound == Bound::Font ? screenextent::fontBoundReason()
+                   : bound == Bound::Box
+                           ? screenextent::boxBoundReason()
+                           : text(QT_TRANSLATE_NOOP("SheetPictures", "A larger one stretches the screen past what the "
+                                                                     "display shows."));
         call.refusals->append(r);
     };
     // A picture of a text the sheet gives: the text is kept without it.
@@ -1356,26 +1461,30 @@ QString SheetPictures::rewriteLevel(const QString &sheet, Call &call, int depth,
             continue;
         }
         if ((t.kind == Kind::Length || t.kind == Kind::Number) && !property.isEmpty()) {
-            // A font's size within the largest font; a width or a height (a minimum, a maximum,
-            // Qt's size properties) within the display's, any other length (a padding, a margin)
-            // within a longer reach. A plain number of a font is its weight.
+            // A font's size within the largest font; a length of a widget's box (a margin, a
+            // border, a padding, a letter spacing) within the largest such; a width or a height (a
+            // minimum, a maximum, Qt's size properties) within the display's, any other length (a
+            // radius, a subcontrol's offset) within a longer reach. A plain number of a font is its
+            // weight.
             const QString name = property.toLower();
             const QString lexem = sheetsyntax::lexem(p, t);
             const bool font = name.contains(QLatin1String("font"));
+            const bool box = !font && isBoxProperty(property);
             QString bounded;
             if (font) {
                 if (t.kind == Kind::Length)
                     bounded = boundedFontSize(lexem);
             } else {
                 const QSize display = screenextent::maxSize();
-                const int most = name.contains(QLatin1String("height")) ? display.height()
+                const int most = box                                      ? screenextent::maxBoxLength()
+                                 : name.contains(QLatin1String("height")) ? display.height()
                                  : name.contains(QLatin1String("width")) || name.contains(QLatin1String("size"))
                                          ? qMax(display.width(), display.height())
                                          : screenextent::maxLength();
                 bounded = boundedLength(lexem, t.kind == Kind::Length || isExtentProperty(property), most);
             }
             if (!bounded.isEmpty()) {
-                noteBounded(lexem, bounded, font, t.start);
+                noteBounded(lexem, bounded, font ? Bound::Font : box ? Bound::Box : Bound::Extent, t.start);
                 replace(t.start, t.start + t.length, bounded);
                 lastSignificant = i;
                 ++i;
@@ -1386,7 +1495,7 @@ QString SheetPictures::rewriteLevel(const QString &sheet, Call &call, int depth,
             const QString given = sheetsyntax::lexem(p, t);
             const QString bounded = boundedFontText(given.mid(1, given.size() - 2));
             if (!bounded.isEmpty()) {
-                noteBounded(given, bounded, true, t.start);
+                noteBounded(given, bounded, Bound::Font, t.start);
                 replace(t.start, t.start + t.length, sheetsyntax::quoted(bounded));
                 lastSignificant = i;
                 ++i;
@@ -1618,17 +1727,22 @@ QString SheetPictures::checkedText(const QWidget *widget, const QString &value, 
         if (!m_said.contains(said)) {
             m_said.insert(said);
             const QSize part = screenextent::maxPartSize();
+            const QSize lengths = screenextent::maxBoxSum();
             const QString message
                     = text(QT_TRANSLATE_NOOP("SheetPictures",
                                              "The text of the widget %1 holds sizes past what the display shows: it "
                                              "is shown with its fonts and the spaces between its letters and words "
-                                             "at most %2 pixels and its other lengths at most %3 x %4 pixels, which "
-                                             "leaves the rest of the screen, its E-stop among it, room on the "
-                                             "display."))
+                                             "at most %2 pixels, its pictures at most %3 x %4 pixels, and its "
+                                             "margins, paddings, borders, spacings, indents and the widths and "
+                                             "heights of its tables adding together at most %5 pixels across and %6 "
+                                             "down, which leaves the rest of the screen, its E-stop among it, room "
+                                             "on the display."))
                               .arg(id)
                               .arg(screenextent::maxFontPixels())
                               .arg(part.width())
-                              .arg(part.height());
+                              .arg(part.height())
+                              .arg(lengths.width())
+                              .arg(lengths.height());
             qCWarning(lcScreen).noquote() << message;
             if (tell)
                 tell(message);

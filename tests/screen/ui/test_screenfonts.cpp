@@ -1,12 +1,14 @@
 // Font sizes and the sizes a script gives, from every road that reaches the screen's widgets: a
 // style sheet's font-size and font shorthand (by id, by type, in a widget's own css, in
 // colors.css, a qproperty-font), a screen file's "font", a script's attributes (a font's text,
-// a minimum width or size, a margin) and the sizes of a rich text (letter and word spacing, a font,
-// margins, pictures, tables). A font past a twelfth of the display's shorter side is taken as that
-// (the largest line of text leaves the rest of the screen room), a size a script gives one widget
-// as half of the display; each said once; ordinary values reach Qt as they were written. On the
-// shipped default screen, offscreen (the whole window on a display with a window manager is
-// tests/mainwindow/ui/test_screenbounds.cpp).
+// a minimum width or size, a margin, a maximum) and the sizes of a rich text (letter and word
+// spacing, a font, margins, pictures, tables); and the lengths of a widget's box a sheet gives. A
+// font past a twelfth of the display's shorter side is taken as that (the largest line of text
+// leaves the rest of the screen room), a size a script gives one widget as half of the display, a
+// length of a sheet's box as a sixth of a sixth of the shorter side, a rich text's lengths together
+// as a sixth of the display; each said once; ordinary values, and a maximum, reach Qt as they were
+// written. On the shipped default screen, offscreen (the whole window on a display with a window
+// manager is tests/mainwindow/ui/test_screenbounds.cpp).
 #include "config/datapaths.h"
 #include "config/filesmanager.h"
 #include "outside/outsidemanager.h"
@@ -263,6 +265,10 @@ TEST_F(ScreenFontsTest, AScriptsFontsSizesAndRichTextsReachQtWithinTheDisplay)
             // Ordinary values.
             {"progY", "font", QStringLiteral("DejaVu Sans,14,-1,5,50,0,0,0,0,0"), nullptr},
             {"machY", "minimumWidth", 120, nullptr},
+            // A maximum, Qt's "no maximum" among them, as given: it cannot stretch the screen.
+            {"pathView", "maximumWidth", QWIDGETSIZE_MAX, nullptr},
+            {"gcodeList", "maximumSize", QSize(QWIDGETSIZE_MAX, 40000), nullptr},
+            {"froLabel", "maximumHeight", 1000000, nullptr},
             {"progZ", "text", QStringLiteral("<span style=\"letter-spacing: 2px; font-size: 20px\">1.000</span>"),
              nullptr},
     };
@@ -297,6 +303,9 @@ TEST_F(ScreenFontsTest, AScriptsFontsSizesAndRichTextsReachQtWithinTheDisplay)
     EXPECT_EQ(screenfonts::widget(QStringLiteral("progY"))->font().toString(),
               QStringLiteral("DejaVu Sans,14,-1,5,50,0,0,0,0,0"));
     EXPECT_EQ(screenfonts::widget(QStringLiteral("machY"))->minimumWidth(), 120);
+    EXPECT_EQ(screenfonts::widget(QStringLiteral("pathView"))->maximumWidth(), QWIDGETSIZE_MAX);
+    EXPECT_EQ(screenfonts::widget(QStringLiteral("gcodeList"))->maximumSize(), QSize(QWIDGETSIZE_MAX, 40000));
+    EXPECT_EQ(screenfonts::widget(QStringLiteral("froLabel"))->maximumHeight(), 1000000);
     // The tool tip a script gave, as Qt shows it: within the display too.
     QTextDocument tip;
     tip.setHtml(screenfonts::widget(QStringLiteral("machX"))->toolTip());
@@ -318,4 +327,153 @@ TEST_F(ScreenFontsTest, AScriptsFontsSizesAndRichTextsReachQtWithinTheDisplay)
     setUpWith(QByteArray());
     screenfonts::scriptSets(QStringLiteral("pathView"), QStringLiteral("minimumWidth"), 1000000);
     EXPECT_EQ(messages.size(), 1) << qPrintable(messages.join('\n'));
+}
+
+namespace screenfonts {
+
+// The largest length of a widget's box the operator is told of: a sixth of a sixth of the
+// display's shorter side (16 pixels on a 1024 x 600 display); what a rich text's lengths add
+// together, a sixth of the display across and down.
+int largestBoxLength()
+{
+    const QSize shown = display();
+    return qMin(shown.width(), shown.height()) / 36;
+}
+
+QSize largestTextLengths()
+{
+    return display() / 6;
+}
+
+} // namespace screenfonts
+
+// A margin, a border (its width, its shorthand), a padding, a spacing, the space between letters,
+// a label's margin and indent or a frame's lines that colors.css gives every widget its rule picks
+// were bounded one by one to the display's width or to 4096 pixels, which left the screen tens of
+// thousands of pixels a side. Each is taken as the largest length of a box (in its unit: an em as
+// 16 pixels), said once with the sheet and the length; a negative one as its negative; the rule
+// keeps its other values. The shipped sheet's lengths, a radius, a border image's slices, a
+// subcontrol's offset and a maximum reach Qt as written, nothing said.
+TEST_F(ScreenFontsTest, SheetBoxLengthsPastTheirBoundAreTakenAsItAndSaidOnce)
+{
+    const int most = screenfonts::largestBoxLength();
+    const QString l = QString::number(most);
+    const struct
+    {
+        QByteArray rule;
+        QString shown;        // the rule as Qt receives it; empty: as written
+        const char *sizeSaid; // the length as the message names it; null: nothing said
+    } cases[] = {
+            {"QToolButton { border-width: 1000000px; }", "QToolButton { border-width: %1px; }",
+             "border-width 1000000px"},
+            {"QToolButton { border: 4096px solid #b7bfcc; }", "QToolButton { border: %1px solid #b7bfcc; }",
+             "border 4096px"},
+            {"QToolButton { border-top-width: 400px; }", "QToolButton { border-top-width: %1px; }",
+             "border-top-width 400px"},
+            {"QToolButton { padding: 100px 4px; }", "QToolButton { padding: %1px 4px; }", "padding 100px"},
+            {"QToolButton { margin: 100em; }", "QToolButton { margin: 1em; }", "margin 100em"},
+            {"QSlider::handle:horizontal { margin: -1000000px 0; }", "QSlider::handle:horizontal { margin: -%1px 0; }",
+             "margin 1000000px"},
+            {"QLabel { letter-spacing: 1000000px; }", "QLabel { letter-spacing: %1px; }", "letter-spacing 1000000px"},
+            {"QLabel { word-spacing: 400px; }", "QLabel { word-spacing: %1px; }", "word-spacing 400px"},
+            {"QLabel { qproperty-margin: 1000000; }", "QLabel { qproperty-margin: %1; }", "qproperty-margin 1000000"},
+            {"QLabel { qproperty-indent: 1000000; }", "QLabel { qproperty-indent: %1; }", "qproperty-indent 1000000"},
+            {"QLabel { qproperty-lineWidth: 1000000; }", "QLabel { qproperty-lineWidth: %1; }",
+             "qproperty-lineWidth 1000000"},
+            {"QCheckBox { spacing: 400px; }", "QCheckBox { spacing: %1px; }", "spacing 400px"},
+            // Within the bounds, or no length of a box.
+            {"QGroupBox { margin-top: 14px; padding: 6px; }", QString(), nullptr},
+            {"QToolButton { border: 1px solid #b7bfcc; border-radius: 1000px; padding: 4px 10px; }", QString(),
+             nullptr},
+            {"QGroupBox::title { subcontrol-origin: margin; left: 1000px; padding: 0 4px; }", QString(), nullptr},
+            {"[id=\"pathView\"] { max-width: 900px; }", QString(), nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.rule.toStdString());
+        setUpWith(c.rule + '\n');
+        if (c.sizeSaid) {
+            EXPECT_TRUE(manager->getStyleSheet().contains(c.shown.arg(l))) << qPrintable(manager->getStyleSheet());
+            EXPECT_EQ(said(QStringLiteral("the %1 is taken as ").arg(QLatin1String(c.sizeSaid))), 1)
+                    << qPrintable(messages.join('\n'));
+            EXPECT_EQ(messages.size(), 1) << qPrintable(messages.join('\n'));
+            EXPECT_TRUE(messages.value(0).contains(QStringLiteral("takes at most %1 pixels").arg(most)))
+                    << qPrintable(messages.value(0));
+        } else {
+            EXPECT_TRUE(messages.isEmpty()) << qPrintable(messages.join('\n'));
+            EXPECT_TRUE(manager->getStyleSheet().contains(QString::fromLatin1(c.rule)));
+        }
+    }
+    // What the widgets take: a label's margin and indent, a button's box.
+    setUpWith("QLabel { qproperty-margin: 1000000; qproperty-indent: 99999; }\n"
+              "[id=\"btnEstop\"] { border-width: 1000000px; padding: 1000000px; margin: 1000000px; }\n");
+    auto *label = qobject_cast<QLabel *>(screenfonts::widget(QStringLiteral("froLabel")));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->margin(), most);
+    EXPECT_EQ(label->indent(), most);
+    QWidget *estop = screenfonts::widget(QStringLiteral("btnEstop"));
+    ASSERT_NE(estop, nullptr);
+    // Its text, with the three lengths on each side.
+    EXPECT_LE(estop->sizeHint().height(), QFontMetrics(estop->font()).height() + 6 * most + 8);
+}
+
+// A label's rich text holding a table whose width, cell padding and border are each bounded to
+// half of the display (or a quarter of its shorter side) added them up: the label stood taller
+// than the room the screen has above its E-stop. A text's lengths are bounded together: what they
+// add to the text is at most a sixth of the display across and down, said once; a text whose
+// lengths are within that (the default margins of paragraphs and headings, a modest table) reaches
+// Qt as it was given, nothing said.
+TEST_F(ScreenFontsTest, ARichTextsLengthsAreBoundedTogether)
+{
+    shippedColors = "QLabel { color: #1e2430; }\n";
+    const QSize together = screenfonts::largestTextLengths();
+    const struct
+    {
+        const char *text;
+        bool bounded;
+    } cases[] = {
+            {"<table width=\"1000000\" cellpadding=\"1000000\" border=\"1000000\"><tr><td>Axis</td></tr></table>",
+             true},
+            {"<table width=\"140\" cellpadding=\"140\" border=\"140\" cellspacing=\"140\"><tr><td>Axis</td><td>X</td>"
+             "</tr></table>",
+             true},
+            {"<p style=\"margin-bottom: 250px\">Axis</p><p style=\"margin-top: 250px\">X</p>", true},
+            {"<table><tr><td style=\"padding: 140px\">Axis</td></tr></table><ul style=\"margin-left: 140px\"><li>a</li>"
+             "</ul>",
+             true},
+            {"<p style=\"line-height: 4000%\">Axis</p><p>X</p>", true},
+            // Within.
+            {"<h3>Axis</h3><p>X</p><p>Y</p>", false},
+            {"<table width=\"100\" cellpadding=\"4\" border=\"1\"><tr><td>Axis</td></tr></table>", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        // A screen of its own: a widget's text is told of once a screen.
+        setUpWith(QByteArray());
+        auto *label = qobject_cast<QLabel *>(screenfonts::widget(QStringLiteral("posHeadAxis")));
+        ASSERT_NE(label, nullptr);
+        // The label's size for its characters alone, and for the text.
+        screenfonts::scriptSets(QStringLiteral("posHeadAxis"), QStringLiteral("text"),
+                                QStringLiteral("<span>Axis</span>"));
+        const QSize plain = label->sizeHint();
+        messages.clear();
+        for (int twice = 0; twice < 2; ++twice)
+            screenfonts::scriptSets(QStringLiteral("posHeadAxis"), QStringLiteral("text"), QString::fromLatin1(c.text));
+        const QSize shown = label->sizeHint();
+        // The lines of the text beside it (one more row, a heading's larger font), a few pixels.
+        EXPECT_LE(shown.width() - plain.width(), together.width() + 40) << shown.width() << " for " << plain.width();
+        EXPECT_LE(shown.height() - plain.height(), together.height() + 60)
+                << shown.height() << " for " << plain.height();
+        if (c.bounded) {
+            ASSERT_EQ(messages.size(), 1) << qPrintable(messages.join('\n'));
+            EXPECT_TRUE(messages.at(0).startsWith(QStringLiteral("The text of the widget posHeadAxis holds sizes")))
+                    << qPrintable(messages.at(0));
+            EXPECT_TRUE(messages.at(0).contains(QStringLiteral("at most %1 pixels across and %2 down")
+                                                        .arg(together.width())
+                                                        .arg(together.height())))
+                    << qPrintable(messages.at(0));
+        } else {
+            EXPECT_TRUE(messages.isEmpty()) << qPrintable(messages.join('\n'));
+            EXPECT_EQ(label->text(), QString::fromLatin1(c.text));
+        }
+    }
 }
