@@ -16,11 +16,13 @@ File > Open as the operator does (xdotool). It reports:
 Usage: large_program_load.py BUILD_BIN_FOLDER PROGRAM_FILE OUTPUT_FOLDER [--wrap "heaptrack -o FILE"]
        [--settle SECONDS]
        [--perf FILE]
-       [--cores 13,14 [--busy N]] [--clicks] [--run SECONDS]
+       [--cores 13,14 [--busy N]] [--clicks] [--run SECONDS [--pause SECONDS]]
 
 With --busy, N busy loops run on the program's cores in the program's session (its scheduling
 group) from the connection on, as other programs of the same desktop session do; --run prints the
-time from the Start's click to the machine's Trajectory state.
+time from the Start's click to the machine's Trajectory state, the window's pictures over the path
+view and each thread's processor time (and the X server's) during the run; --pause then presses
+the screen's Pause and measures the same over the pause.
 
 The program file is the 300,000-line surfacing program that bench_interpreter writes:
 KESTRIN_BENCH_PROGRAMS=<folder> build/bin/bench_interpreter.
@@ -49,6 +51,7 @@ LIST_AREA = (20, 430, 770, 230)
 # offset table's first two rows, above their text), in the main window's own coordinates with a
 # window manager's frame around it.
 START_BUTTON = (877, 330)
+PAUSE_BUTTON = (1079, 330)
 STOP_BUTTON = (1180, 330)
 ESTOP_BUTTON = (1281, 330)
 CLICK_TARGETS = ((969, 626), (969, 657))
@@ -389,13 +392,68 @@ def wait_state(link, state, timeout, what):
     raise AssertionError("timed out waiting for " + what)
 
 
-def run_program(display, kestrin, link, main_window, view_area, seconds, probe):
+def x_server_time(display):
+    """Processor time (s) of the display's X server and window manager, when they are the script's
+    own (--cores); None otherwise."""
+    if getattr(display, "server", None) is None:
+        return None
+    return process_time(display.server.pid) + process_time(display.wm.pid)
+
+
+def measure_phase(display, kestrin, main_window, view_area, seconds, probe, what, shot):
+    """`seconds` of what the machine does now, the click probe at work: the window's pictures over
+    the path view, whether the view's area changed between the phase's first and last picture, the
+    clicks, each thread's processor time and the X server's."""
+    recorder = inputdelay.FrameRecorder(display.name, main_window, view_area).start()
+    origin = inputdelay.window_origin(display.name, main_window)
+    view_on_screen = (origin[0] + view_area[0], origin[1] + view_area[1]) + view_area[2:]
+    first_view = area_hash(grab(display), view_on_screen)
+    started = time.monotonic()
+    threads_before = thread_times(kestrin.pid)
+    process_before = process_time(kestrin.pid)
+    x_before = x_server_time(display)
+    load_before = open("/proc/loadavg").read().split()[:3]
+    if probe is not None:
+        probe.resume()
+    time.sleep(seconds)
+    if probe is not None:
+        probe.pause()
+    ended = time.monotonic()
+    threads_after = thread_times(kestrin.pid)
+    process_after = process_time(kestrin.pid)
+    x_after = x_server_time(display)
+    recorder.stop()
+    last_view = area_hash(grab(display), view_on_screen)
+    kestrin.shot(shot)
+    print("%s: %.0f s (load average at its start %s)" % (what, ended - started, " ".join(load_before)))
+    if probe is not None:
+        report_clicks(probe, started, ended, what, started)
+    frames = [t for t in recorder.frames if started <= t <= ended]
+    intervals = sorted(b - a for a, b in zip(frames, frames[1:]))
+    # The OpenGL window is composed whole: a click's repaint puts the view's area on the screen
+    # again too, so these are the view's own frames and the window's other repaints.
+    print("  the window's pictures over the path view: %d (%.1f a second)%s; the view's area %s between the "
+          "phase's first and last screen"
+          % (len(frames), len(frames) / (ended - started),
+             "; from one to the next median %.0f ms, longest %.0f ms"
+             % (1000 * intervals[len(intervals) // 2], 1000 * intervals[-1]) if intervals else "",
+             "the same" if first_view == last_view else "changed"))
+    spent = process_after - process_before
+    print("  processor time of the process: %.2f s (%.0f %% of a core)" % (spent, 100 * spent / (ended - started)))
+    if x_before is not None:
+        print("  processor time of the X server and the window manager: %.2f s" % (x_after - x_before))
+    print("  processor time by thread:")
+    print_thread_times(kestrin.pid, threads_before, threads_after)
+
+
+def run_program(display, kestrin, link, main_window, view_area, seconds, probe, pause=0.0):
     """The loaded program run on the simulator as the operator runs it: the screen's E-stop
     button (out of E-stop), its Start button, `seconds` of the run with the click probe at work,
-    then its Stop button and E-stop again. Prints the time from the Start's click to the machine
-    in its Trajectory state (the Start rebuilds the program and stops the run-time estimate
-    first), the clicks, the window's pictures over the path view and each thread's processor time
-    during the measured part of the run."""
+    with `pause` the screen's Pause button and that many seconds of the pause, then its Stop
+    button and E-stop again. Prints the time from the Start's click to the machine in its
+    Trajectory state (the Start rebuilds the program and stops the run-time estimate first), and
+    for the run and the pause the clicks, the window's pictures over the path view and each
+    thread's processor time."""
     if probe is not None:
         probe.pause()
     display.click(main_window, *ESTOP_BUTTON)
@@ -419,34 +477,15 @@ def run_program(display, kestrin, link, main_window, view_area, seconds, probe):
           "Progress window %s" % ("%.2f s" % (notice.seen - clicked) if notice.seen else "never",
                                   1000 * notice.slack,
                                   "%.2f s" % (progress.seen - clicked) if progress.seen else "never"))
-    recorder = inputdelay.FrameRecorder(display.name, main_window, view_area).start()
-    started = time.monotonic()
-    threads_before = thread_times(kestrin.pid)
-    load_before = open("/proc/loadavg").read().split()[:3]
-    if probe is not None:
-        probe.resume()
-    time.sleep(seconds)
-    if probe is not None:
-        probe.pause()
-    ended = time.monotonic()
-    threads_after = thread_times(kestrin.pid)
-    recorder.stop()
-    state = link.state()
-    kestrin.shot("large-03-running.png")
-    print("run of %.0f s on the simulator (load average at its start %s; the machine's state at its end: %s)"
-          % (ended - started, " ".join(load_before), state))
-    if probe is not None:
-        report_clicks(probe, started, ended, "during the run", started)
-    frames = [t for t in recorder.frames if started <= t <= ended]
-    intervals = sorted(b - a for a, b in zip(frames, frames[1:]))
-    if intervals:
-        # The OpenGL window is composed whole: a click's repaint puts the view's area on the screen
-        # again too, so these are the view's own frames and the window's other repaints.
-        print("  the window's pictures over the path view: %.1f a second; from one to the next median %.0f ms, "
-              "longest %.0f ms" % (len(frames) / (ended - started), 1000 * intervals[len(intervals) // 2],
-                                   1000 * intervals[-1]))
-    print("  processor time by thread during the run:")
-    print_thread_times(kestrin.pid, threads_before, threads_after)
+    measure_phase(display, kestrin, main_window, view_area, seconds, probe, "run on the simulator",
+                  "large-03-running.png")
+    if pause > 0:
+        display.click(main_window, *PAUSE_BUTTON)
+        st.wait_for(lambda: link.ask("getTrajectoryPause"), st.TIMEOUT, "the run to pause")
+        # The machine slows down to a stand; the view's last moves are drawn.
+        time.sleep(3)
+        print("paused (the machine's state: %s)" % link.state())
+        measure_phase(display, kestrin, main_window, view_area, pause, probe, "the pause", "large-04-paused.png")
     display.click(main_window, *STOP_BUTTON)
     st.wait_for(lambda: link.state() == "Idle", st.TIMEOUT, "the run to stop")
     display.click(main_window, *ESTOP_BUTTON)
@@ -561,6 +600,8 @@ def main():
                              "effect on the screen")
     parser.add_argument("--run", type=float, default=0.0,
                         help="after the loads, run the program on the simulator for this many seconds")
+    parser.add_argument("--pause", type=float, default=0.0,
+                        help="with --run: then press the screen's Pause and measure this many seconds of the pause")
     parser.add_argument("--cores", default="",
                         help="run the program, an X server of the script's own and a window manager on these "
                              "cores (a list as taskset -c takes it: 12,13), the script on the others")
@@ -714,7 +755,7 @@ def main():
         if args.rotate > 0:
             rotation_frames(display, main_window, origin, view_area, args.rotate, probe)
         if args.run > 0:
-            run_program(display, kestrin, link, main_window, view_area, args.run, probe)
+            run_program(display, kestrin, link, main_window, view_area, args.run, probe, args.pause)
         if perf is not None:
             perf.send_signal(2)
             perf.wait(timeout=120)

@@ -137,7 +137,7 @@ int main(int argc, char *argv[])
     // The engine makes its script objects through the script host: installed before any engine.
     installEngineScriptHost();
 
-    QSurfaceFormat::setDefaultFormat(OpenGLWidget::programFormat());
+    QSurfaceFormat::setDefaultFormat(OpenGLWidget::windowFormat());
 
     qCDebug(lcMainWindow) << Q_FUNC_INFO << "style keys:" << QStyleFactory::keys();
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));

@@ -23,6 +23,14 @@ QVector3D softLimitsOf(const DeviceDelegat *device, double (DeviceDelegat::*limi
     return QVector3D(float((device->*limit)(0)), float((device->*limit)(1)), float((device->*limit)(2)));
 }
 
+bool sameVector(const Vector6 &a, const Vector6 &b)
+{
+    for (int i = 0; i < 6; ++i)
+        if (a.value(i) != b.value(i))
+            return false;
+    return true;
+}
+
 using pathviewcolors::rgb;
 
 } // namespace
@@ -154,6 +162,8 @@ void GLWidgetManager::setCurrentLine(int line)
 void GLWidgetManager::setSoftLimitMinimum(float x, float y, float z)
 {
     for (SimGLWidget *v : qAsConst(m_views)) {
+        if (v->scene.softLimitMin == QVector3D(x, y, z))
+            continue;
         v->scene.softLimitMin = QVector3D(x, y, z);
         v->setUpdate();
     }
@@ -162,6 +172,8 @@ void GLWidgetManager::setSoftLimitMinimum(float x, float y, float z)
 void GLWidgetManager::setSoftLimitMaximum(float x, float y, float z)
 {
     for (SimGLWidget *v : qAsConst(m_views)) {
+        if (v->scene.softLimitMax == QVector3D(x, y, z))
+            continue;
         v->scene.softLimitMax = QVector3D(x, y, z);
         v->setUpdate();
     }
@@ -300,8 +312,13 @@ void GLWidgetManager::refPositionChanged_SLOT(Vector6 position)
     float angle = 0.0f;
     if (m_engine && m_engine->getParams() && m_engine->isTangentialAxisEnabled())
         angle = float(m_engine->getParams()->getProgPosition().value(3));
+    // The store announces the position again when it has not moved (the machine standing in a
+    // pause, a refresh of every value): only a move is drawn.
+    const QVector3D tool = xyz(position);
     for (SimGLWidget *v : qAsConst(m_views)) {
-        v->scene.toolPosition = xyz(position);
+        if (v->scene.toolPosition == tool && v->scene.tangentialAngle == angle)
+            continue;
+        v->scene.toolPosition = tool;
         v->scene.tangentialAngle = angle;
         v->setUpdate();
     }
@@ -321,6 +338,8 @@ void GLWidgetManager::workOffsetChanged_SLOT(Vector6)
 void GLWidgetManager::toolOffsetChanged_SLOT(Vector6 offset)
 {
     for (SimGLWidget *v : qAsConst(m_views)) {
+        if (sameVector(v->scene.toolOffset, offset))
+            continue;
         v->scene.toolOffset = offset;
         v->setUpdate();
     }
@@ -378,6 +397,8 @@ void GLWidgetManager::axisPosLimitEnableChanged_SLOT(int axis, bool enabled)
     if (axis < 0 || axis > 2)
         return;
     for (SimGLWidget *v : qAsConst(m_views)) {
+        if (v->scene.softLimitAxisEnabled[size_t(axis)] == enabled)
+            continue;
         v->scene.softLimitAxisEnabled[size_t(axis)] = enabled;
         v->setUpdate();
     }

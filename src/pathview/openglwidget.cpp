@@ -46,9 +46,17 @@ QSurfaceFormat OpenGLWidget::programFormat()
     return format;
 }
 
+QSurfaceFormat OpenGLWidget::windowFormat()
+{
+    QSurfaceFormat format = programFormat();
+    format.setSamples(0);
+    return format;
+}
+
 OpenGLWidget::OpenGLWidget(QWidget *parent) : QOpenGLWidget(parent, Qt::WindowFlags())
 {
     initShaderResources();
+    setFormat(programFormat());
 }
 
 OpenGLWidget::~OpenGLWidget()

@@ -18,9 +18,14 @@ public:
     explicit OpenGLWidget(QWidget *parent = nullptr);
     ~OpenGLWidget() override;
 
-    // The surface format the program gives its views (its main makes it the default): double
+    // The surface format the program gives its views (each view takes it as its own): double
     // buffered, 8 samples a pixel, a 24-bit depth buffer.
     static QSurfaceFormat programFormat();
+    // The same without multisampling, for the windows the views are shown in (the program's main
+    // makes it the default): a window only copies the views' finished pictures into its own, and
+    // every repaint of any widget of such a window composes the window whole. On a software
+    // renderer a multisampled window makes each of those compositions some three times as costly.
+    static QSurfaceFormat windowFormat();
 
     int getMaxElementsVertices() const { return maxElementsVertices; }
     bool glReady() const { return initialized; }

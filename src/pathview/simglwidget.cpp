@@ -20,8 +20,11 @@
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
 #include <QOpenGLShaderProgram>
 #include <QOpenGLTexture>
+#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QWheelEvent>
 #include <algorithm>
@@ -33,6 +36,11 @@ Q_DECLARE_LOGGING_CATEGORY(lcOpenGLView)
 namespace {
 
 enum ActionIndex { ActZColor, ActZGray, ActPerspective, ActSoftLimits, ActFirstView };
+
+// The shortest time from one frame to the next of the frames the view asks for itself, and of
+// those that go with a picture the window makes anyway.
+constexpr qint64 kOwnFrameMs = 150;
+constexpr qint64 kWithOthersMs = 40;
 
 // Menu order of the standard views and the view number of each.
 const int menuViews[7] = {0, 1, 4, 5, 3, 2, 6};
@@ -100,6 +108,9 @@ SimGLWidget::~SimGLWidget()
         m_buildCancel->store(true);
     m_buildTask.waitForFinished();
     GLWidgetManager::instance()->unregisterView(this);
+    // The context goes with the base class, after this part of the view.
+    if (context())
+        disconnect(context(), nullptr, this, nullptr);
     destroyGl();
 }
 
@@ -109,6 +120,7 @@ void SimGLWidget::destroyGl()
         return;
     makeCurrent();
     clearPathBuffers();
+    m_below.reset();
     for (QOpenGLBuffer *b : {&m_axesBuffer, &m_miniAxesBuffer, &m_letterX, &m_letterY, &m_letterZ, &m_toolBuffer,
                              &m_softLimitBuffer, &m_velocityGraphBuffer, &m_laserImageBuffer})
         b->destroy();
@@ -255,11 +267,13 @@ void SimGLWidget::setZPointColorsGray(bool on)
 
 void SimGLWidget::showLaserImage_SLOT()
 {
+    m_needsRepaint = m_needsRepaint || !m_laserVisible;
     m_laserVisible = true;
 }
 
 void SimGLWidget::hideLaserImage_SLOT()
 {
+    m_needsRepaint = m_needsRepaint || m_laserVisible;
     m_laserVisible = false;
 }
 
@@ -346,6 +360,7 @@ void SimGLWidget::reloadData()
 
 void SimGLWidget::clearPathBuffers()
 {
+    ++m_pathGeneration;
     m_groups.clear();
     m_pathFloatCounts.clear();
     for (auto &list : m_pathBuffers)
@@ -440,6 +455,7 @@ void SimGLWidget::finishRebuild(int number, const std::shared_ptr<pathgeometry::
 
 void SimGLWidget::uploadPathBuffers()
 {
+    ++m_pathGeneration;
     const int chunk = pathgeometry::chunkFloats(maxElementsVertices);
     for (auto &entry : m_groups.groups()) {
         const auto &floats = entry.second.vertexFloats;
@@ -468,9 +484,13 @@ void SimGLWidget::lineNrChanged(int line)
 {
     if (!initialized || m_zColor || m_zGray)
         return;
-    for (auto &entry : m_groups.groups())
-        entry.second.markedFloatCount = entry.second.floatsBeforeLine(line);
-    m_needsRepaint = true;
+    for (auto &entry : m_groups.groups()) {
+        const int marked = entry.second.floatsBeforeLine(line);
+        if (marked != entry.second.markedFloatCount) {
+            entry.second.markedFloatCount = marked;
+            m_needsRepaint = true;
+        }
+    }
 }
 
 void SimGLWidget::putTrajectoryPoint(int segmentType, double velocity)
@@ -486,6 +506,7 @@ void SimGLWidget::putTrajectoryPoint(int segmentType, double velocity)
     case 13:
     case 14:
         m_velMoving = true;
+        m_needsRepaint = m_needsRepaint || !m_velVisible;
         m_velVisible = true;
         break;
     default:
@@ -530,10 +551,16 @@ void SimGLWidget::updateTimeout_SLOT()
             verts[i] = {0.0f, float(k) * step, c0.x(), c0.y(), c0.z(), 1.0f};
             verts[i + 1] = {float(m_velocityGraphSize), float(k) * step, c0.x(), c0.y(), c0.z(), 1.0f};
         }
-        makeCurrent();
-        m_velocityGraphBuffer.bind();
-        m_velocityGraphBuffer.write(0, verts.data(), int(verts.size() * sizeof(VelocityGraphVertex)));
-        m_velocityGraphBuffer.release();
+        // A strip that scrolls one equal sample into the place of another (the machine standing
+        // with its run paused, or at a steady feed) shows what it showed.
+        if (verts != m_velShown) {
+            makeCurrent();
+            m_velocityGraphBuffer.bind();
+            m_velocityGraphBuffer.write(0, verts.data(), int(verts.size() * sizeof(VelocityGraphVertex)));
+            m_velocityGraphBuffer.release();
+            m_velShown = std::move(verts);
+            m_needsRepaint = true;
+        }
 
         if (m_velMoving) {
             m_velCountdown = m_velocityGraphSize;
@@ -549,17 +576,14 @@ void SimGLWidget::updateTimeout_SLOT()
             zero.g = c0.y();
             zero.b = c0.z();
             m_velSamples.push_back(zero);
+            m_needsRepaint = true;
         }
-        m_needsRepaint = true;
     }
-    if (m_needsRepaint && frameDue()) {
-        update();
-        m_needsRepaint = false;
-        m_frameAskedAt = m_frameClock.elapsed();
-    }
+    if (m_needsRepaint && frameDue(kOwnFrameMs))
+        askFrame();
 }
 
-bool SimGLWidget::frameDue()
+bool SimGLWidget::frameDue(qint64 spacing)
 {
     constexpr qint64 kOperatedMs = 500;
     // A frame whose end was never told (the window hidden meanwhile) holds nothing up for long.
@@ -569,7 +593,14 @@ bool SimGLWidget::frameDue()
         return true;
     if (m_frameAskedAt >= 0 && now - m_frameAskedAt < kFrameLostMs)
         return false;
-    return now >= m_nextFrameAt;
+    return now >= m_nextFrameAt && (m_lastFrameAskedAt < 0 || now - m_lastFrameAskedAt >= spacing);
+}
+
+void SimGLWidget::askFrame()
+{
+    update();
+    m_needsRepaint = false;
+    m_frameAskedAt = m_lastFrameAskedAt = m_frameClock.elapsed();
 }
 
 void SimGLWidget::frameShown()
@@ -581,11 +612,40 @@ void SimGLWidget::frameShown()
     m_frameAskedAt = -1;
 }
 
+void SimGLWidget::showEvent(QShowEvent *event)
+{
+    OpenGLWidget::showEvent(event);
+    watchComposingWindow();
+}
+
+void SimGLWidget::watchComposingWindow()
+{
+    QWidget *w = window();
+    if (w == m_composingWindow)
+        return;
+    if (m_composingWindow)
+        m_composingWindow->removeEventFilter(this);
+    m_composingWindow = w;
+    if (w && w != this)
+        w->installEventFilter(this);
+}
+
+bool SimGLWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    // The window is about to make a picture: a frame that waits goes with it, in the same
+    // composition.
+    if (watched == m_composingWindow && event->type() == QEvent::UpdateRequest && initialized && m_needsRepaint
+        && isVisible() && frameDue(kWithOthersMs))
+        askFrame();
+    return OpenGLWidget::eventFilter(watched, event);
+}
+
 void SimGLWidget::setLaserImage_SLOT(double width, double height)
 {
     m_laserVisible = true;
     m_laserWidth = width;
     m_laserHeight = height;
+    ++m_laserGeneration;
     if (initialized) {
         makeCurrent();
         if (m_laserTexture) {
@@ -629,6 +689,17 @@ void SimGLWidget::buildLaserQuadBuffer()
 void SimGLWidget::initializeGL()
 {
     initializeOpenGLFunctions();
+    // A view moved into another window gets a new context: the picture below the tool belonged
+    // to the old one, which frees it as it goes.
+    m_below.reset();
+    m_belowValid = false;
+    m_belowUsable = true;
+    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this] {
+        makeCurrent();
+        m_below.reset();
+        m_belowValid = false;
+        doneCurrent();
+    });
     init();
 }
 
@@ -682,6 +753,7 @@ void SimGLWidget::createBuffers()
     m_velocityGraphBuffer.bind();
     m_velocityGraphBuffer.allocate(m_velocityGraphVertexCount * int(sizeof(VelocityGraphVertex)));
     m_velocityGraphBuffer.release();
+    m_velShown.clear();
     buildLaserQuadBuffer();
 }
 
@@ -764,8 +836,22 @@ void SimGLWidget::updateClipPlanes()
     const float r = std::max({m_extents.axesRadius, m_extents.woAxesRadius, boxSize});
     if (r > m_camera.eye.length())
         minDepth = std::min(minDepth, 0.1f);
-    m_farPlane = 1.5f * maxDepth;
-    m_nearPlane = std::max(0.999f * minDepth, m_farPlane / 1000000.0f);
+    const float farPlane = 1.5f * maxDepth;
+    const float nearPlane = std::max(0.999f * minDepth, farPlane / 1000000.0f);
+    // The planes in use stay while the scene's depth fits them well: the tool moving inside the
+    // scene then leaves the depth of every other point as it was, and the picture below the tool
+    // stands for the camera. They only change where and how a point's depth is stored, not where
+    // it lies on the screen.
+    if (!planesFit(nearPlane, farPlane, maxDepth)) {
+        m_farPlane = farPlane;
+        m_nearPlane = nearPlane;
+    }
+}
+
+bool SimGLWidget::planesFit(float nearPlane, float farPlane, float maxDepth) const
+{
+    return m_farPlane >= maxDepth && m_farPlane <= 2.0f * farPlane && m_nearPlane <= nearPlane
+           && m_nearPlane >= 0.5f * nearPlane;
 }
 
 void SimGLWidget::updateViewMatrices()
@@ -822,9 +908,151 @@ void SimGLWidget::paintGL()
     if (!initialized)
         return;
     makeCurrent();
-    prepareFrame();
     updateTransforms();
+    if (!showBelowPicture()) {
+        prepareFrame();
+        drawBelow();
+    }
+    drawAbove();
+}
 
+bool SimGLWidget::BelowState::operator==(const BelowState &o) const
+{
+    return size == o.size && mvp == o.mvp && corner == o.corner && oneColor == o.oneColor && zGray == o.zGray
+           && laser == o.laser && laserGeneration == o.laserGeneration && softLimits == o.softLimits
+           && clipMin == o.clipMin && clipMax == o.clipMax && workOffset == o.workOffset && zRange == o.zRange
+           && axesLength == o.axesLength && woAxesLength == o.woAxesLength && pathGeneration == o.pathGeneration
+           && colors == o.colors;
+}
+
+SimGLWidget::BelowState SimGLWidget::belowState() const
+{
+    BelowState s;
+    s.size = size() * devicePixelRatioF();
+    s.mvp = m_mvp;
+    s.corner = m_cornerAxesMatrix;
+    s.oneColor = (!m_zColor && !m_zGray) || m_laserVisible;
+    s.zGray = !s.oneColor && m_zGray;
+    s.laser = m_laserVisible && m_laserTexture;
+    s.laserGeneration = m_laserGeneration;
+    s.softLimits = m_softLimitsVisible;
+    const float big = 100.0f * sceneRadius();
+    s.clipMin = m_softLimitsVisible ? softLimitBoxMin() : QVector3D(-big, -big, -big);
+    s.clipMax = m_softLimitsVisible ? softLimitBoxMax() : QVector3D(big, big, big);
+    s.workOffset = scene.workOffset;
+    if (!s.oneColor) {
+        const QVector3D o = toolOffsetXyz();
+        s.zRange = QVector2D(scene.zColorMin, scene.zColorMax);
+        if (!(scene.zColorMax - scene.zColorMin > 1e-5f))
+            s.zRange = QVector2D(m_extents.programMin.z() - o.z(), m_extents.programMax.z() - o.z());
+    }
+    s.axesLength = m_extents.axesLength;
+    s.woAxesLength = m_extents.woAxesLength;
+    s.pathGeneration = m_pathGeneration;
+    for (int i = 0; i < 3; ++i) {
+        s.colors.push_back(QColor::fromRgbF(m_colAxis[i].x(), m_colAxis[i].y(), m_colAxis[i].z()).rgb());
+        s.colors.push_back(QColor::fromRgbF(m_colWoAxis[i].x(), m_colWoAxis[i].y(), m_colWoAxis[i].z()).rgb());
+    }
+    s.colors.push_back(QColor::fromRgbF(m_colLetters.x(), m_colLetters.y(), m_colLetters.z()).rgb());
+    for (const auto &entry : m_groups.groups())
+        s.colors.push_back(pathviewcolors::orBlack(colorpalettes::segmentTypeColor(entry.second.segmentType)).rgba());
+    return s;
+}
+
+std::vector<int> SimGLWidget::marks() const
+{
+    std::vector<int> m;
+    for (const auto &entry : m_groups.groups())
+        m.push_back(entry.second.markedFloatCount);
+    return m;
+}
+
+bool SimGLWidget::showBelowPicture()
+{
+    if (!m_belowUsable)
+        return false;
+    QOpenGLFunctions *gl = context()->functions();
+    if (!QOpenGLFramebufferObject::hasOpenGLFramebufferBlit()) {
+        m_belowUsable = false;
+        return false;
+    }
+    const BelowState state = belowState();
+    if (!m_below || m_below->size() != state.size) {
+        // Of the view's own framebuffer's kind (its samples a pixel, a depth and stencil buffer),
+        // so that a frame copies it as it is, depth included: the tool is hidden where the path
+        // lies in front of it, as when everything is drawn at once.
+        GLint samples = 0;
+        gl->glGetIntegerv(GL_SAMPLES, &samples);
+        QOpenGLFramebufferObjectFormat format;
+        format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+        format.setSamples(samples);
+        m_below.reset();
+        auto fbo = std::make_unique<QOpenGLFramebufferObject>(state.size, format);
+        GLint made = -1;
+        if (fbo->isValid() && fbo->bind()) {
+            gl->glGetIntegerv(GL_SAMPLES, &made);
+            QOpenGLFramebufferObject::bindDefault();
+        }
+        if (made != samples) {
+            qCWarning(lcOpenGLView) << "The path view draws every frame whole: no framebuffer of its own kind"
+                                    << samples << made;
+            m_belowUsable = false;
+            QOpenGLFramebufferObject::bindDefault();
+            return false;
+        }
+        m_below = std::move(fbo);
+        m_belowValid = false;
+    }
+    const std::vector<int> now = marks();
+    bool whole = !m_belowValid || !(state == m_belowState) || now.size() != m_belowMarks.size();
+    bool added = false;
+    for (size_t i = 0; !whole && i < now.size(); ++i) {
+        if (now[i] < m_belowMarks[i])
+            whole = true;
+        else if (now[i] > m_belowMarks[i])
+            added = true;
+    }
+    // Over the laser picture the path is translucent: a piece drawn white over its coloured self
+    // would mix the two, so there the picture is drawn again.
+    if (added && state.laser)
+        whole = true;
+    if (whole || added) {
+        m_below->bind();
+        if (whole) {
+            prepareFrame();
+            drawBelow();
+            ++m_belowDrawn;
+        } else {
+            gl->glEnable(GL_DEPTH_TEST);
+            drawExecutedSince(m_belowMarks);
+            ++m_belowExtended;
+        }
+        QOpenGLFramebufferObject::bindDefault();
+        m_belowState = state;
+        m_belowMarks = now;
+        m_belowValid = true;
+    }
+    // Errors of earlier calls are not the copy's.
+    for (int i = 0; i < 16 && gl->glGetError() != GL_NO_ERROR; ++i) {
+    }
+    const QRect rect(QPoint(0, 0), state.size);
+    QOpenGLFramebufferObject::blitFramebuffer(nullptr, rect, m_below.get(), rect,
+                                              GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    if (gl->glGetError() != GL_NO_ERROR) {
+        qCWarning(lcOpenGLView) << "The path view draws every frame whole: its picture could not be copied";
+        m_belowUsable = false;
+        m_below.reset();
+        QOpenGLFramebufferObject::bindDefault();
+        return false;
+    }
+    gl->glEnable(GL_DEPTH_TEST);
+    gl->glDepthMask(GL_TRUE);
+    gl->glDepthFunc(GL_LESS);
+    return true;
+}
+
+void SimGLWidget::drawBelow()
+{
     if (m_laserVisible && m_laserTexture) {
         QOpenGLShaderProgram *p = m_programs[Laser];
         p->bind();
@@ -912,6 +1140,55 @@ void SimGLWidget::paintGL()
             glEnable(GL_MULTISAMPLE);
 #endif
     }
+}
+
+void SimGLWidget::drawExecutedSince(const std::vector<int> &from)
+{
+    // The pieces lie where their coloured selves were drawn, at the same depth: drawn where the
+    // depth is equal too, white takes their place.
+#ifdef GL_MULTISAMPLE
+    const bool multisample = glIsEnabled(GL_MULTISAMPLE);
+    glDisable(GL_MULTISAMPLE);
+#endif
+    glDepthFunc(GL_LEQUAL);
+    QOpenGLShaderProgram *p = m_programs[OneColor];
+    p->bind();
+    setPathUniforms(p, true);
+    p->setUniformValue("oneColor", QColor(255, 255, 255, 255));
+    size_t index = 0;
+    for (const auto &entry : m_groups.groups()) {
+        const pathgeometry::PathGroup &group = entry.second;
+        const size_t i = index++;
+        if (group.segmentType == 0 || i >= m_pathBuffers.size() || i >= from.size())
+            continue;
+        const int lo = from[i], hi = group.markedFloatCount;
+        int before = 0;
+        const auto &buffers = m_pathBuffers[i];
+        const auto &counts = m_pathFloatCounts[i];
+        for (size_t k = 0; k < buffers.size(); ++k) {
+            const int f = before + counts[k];
+            const int a = std::max(lo, before), b = std::min(hi, f);
+            if (b > a) {
+                buffers[k]->bind();
+                p->enableAttributeArray(0);
+                p->setAttributeBuffer(0, GL_FLOAT, 0, 3);
+                glDrawArrays(GL_LINES, (a - before) / 3, (b - a) / 3);
+                p->disableAttributeArray(0);
+                buffers[k]->release();
+            }
+            before = f;
+        }
+    }
+    p->release();
+    glDepthFunc(GL_LESS);
+#ifdef GL_MULTISAMPLE
+    if (multisample)
+        glEnable(GL_MULTISAMPLE);
+#endif
+}
+
+void SimGLWidget::drawAbove()
+{
     const QVector3D toolPos = scene.toolPosition - toolOffsetXyz();
     {
         QOpenGLShaderProgram *p = m_programs[Tool];
@@ -974,6 +1251,22 @@ void SimGLWidget::paintGL()
     }
 }
 
+void SimGLWidget::setPathUniforms(QOpenGLShaderProgram *p, bool oneColor)
+{
+    p->setUniformValue("MVP", m_mvp);
+    if (oneColor) {
+        const float big = 100.0f * sceneRadius();
+        p->setUniformValue("softLimitMin", m_softLimitsVisible ? softLimitBoxMin() : QVector3D(-big, -big, -big));
+        p->setUniformValue("softLimitMax", m_softLimitsVisible ? softLimitBoxMax() : QVector3D(big, big, big));
+    } else {
+        const QVector3D o = toolOffsetXyz();
+        QVector2D minMax(scene.zColorMin, scene.zColorMax);
+        if (!(scene.zColorMax - scene.zColorMin > 1e-5f))
+            minMax = QVector2D(m_extents.programMin.z() - o.z(), m_extents.programMax.z() - o.z());
+        p->setUniformValue("minMax", minMax);
+    }
+}
+
 void SimGLWidget::drawPath(int index, const pathgeometry::PathGroup &group)
 {
     if (index >= int(m_pathBuffers.size()))
@@ -981,10 +1274,7 @@ void SimGLWidget::drawPath(int index, const pathgeometry::PathGroup &group)
     const bool oneColor = (!m_zColor && !m_zGray) || m_laserVisible;
     QOpenGLShaderProgram *p = m_programs[oneColor ? OneColor : (m_zGray ? ZGray : ZColor)];
     p->bind();
-    p->setUniformValue("MVP", m_mvp);
-    const float big = 100.0f * sceneRadius();
-    const QVector3D lo = m_softLimitsVisible ? softLimitBoxMin() : QVector3D(-big, -big, -big);
-    const QVector3D hi = m_softLimitsVisible ? softLimitBoxMax() : QVector3D(big, big, big);
+    setPathUniforms(p, oneColor);
     const int alpha = m_laserVisible ? 100 : 255;
     const int b = group.markedFloatCount;
     int before = 0;
@@ -1007,8 +1297,6 @@ void SimGLWidget::drawPath(int index, const pathgeometry::PathGroup &group)
                     g = (f - b) / 3;
                 }
             }
-            p->setUniformValue("softLimitMin", lo);
-            p->setUniformValue("softLimitMax", hi);
             p->setUniformValue("oneColor", QColor(255, 255, 255, alpha));
             if (h > 0)
                 glDrawArrays(GL_LINES, 0, h);
@@ -1018,11 +1306,6 @@ void SimGLWidget::drawPath(int index, const pathgeometry::PathGroup &group)
             if (g > 0)
                 glDrawArrays(GL_LINES, h, g);
         } else {
-            const QVector3D o = toolOffsetXyz();
-            QVector2D minMax(scene.zColorMin, scene.zColorMax);
-            if (!(scene.zColorMax - scene.zColorMin > 1e-5f))
-                minMax = QVector2D(m_extents.programMin.z() - o.z(), m_extents.programMax.z() - o.z());
-            p->setUniformValue("minMax", minMax);
             glDrawArrays(GL_LINES, 0, n / 3);
         }
         p->disableAttributeArray(0);

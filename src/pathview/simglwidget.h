@@ -15,8 +15,10 @@
 #include <QOpenGLBuffer>
 #include <QOpenGLFunctions>
 #include <QPoint>
+#include <QPointer>
 #include <QSharedPointer>
 #include <QTimer>
+#include <QVector2D>
 #include <QVector3D>
 #include <array>
 #include <atomic>
@@ -26,13 +28,20 @@
 class ExecutedPoints;
 class PathSegment;
 class QAction;
+class QOpenGLFramebufferObject;
 class QOpenGLShaderProgram;
 class QOpenGLTexture;
 
 // The 3D tool-path view that screens show: the loaded program's path by segment type, the part
 // already run in white, machine and work-offset axes, the tool, the soft-limit box and a live
-// velocity strip. Fed by the path-view manager; repainted by its own 15 ms timer while something
-// changed.
+// velocity strip. Fed by the path-view manager; repainted by its own 15 ms timer after something
+// it shows has changed, and only then.
+//
+// What lies below the tool (the axes, the laser picture and the path with its executed part) is
+// drawn once into a picture of its own for the camera, the size and the scene's settings; a frame
+// copies it and draws the tool, the soft-limit box and the strip over it. As a run goes on only the
+// newly executed pieces are drawn into that picture, so a frame costs the same for a program of a
+// million lines as for one of ten.
 //
 // The path is built on a worker of the global pool, so that a program of a million lines keeps
 // the window's thread free: the worker reads the engine's segments while the manager keeps the
@@ -101,6 +110,13 @@ public:
     QAction *viewAction(int i) const { return m_actions[size_t(i)]; }
     // Chunk float counts per group, in the groups' key order (for checks).
     std::vector<std::vector<int>> chunkFloatCounts() const;
+    // How often the picture below the tool was drawn whole, and how often the newly executed
+    // pieces were added to it (for checks).
+    int belowPicturesDrawn() const { return m_belowDrawn; }
+    int belowPicturesExtended() const { return m_belowExtended; }
+    // Whether frames copy that picture; false where the context cannot copy it into the view's
+    // own (they then draw everything).
+    bool belowPictureInUse() const { return m_belowUsable; }
 
     // Starts a rebuild of the path from the segment list (called by the manager only); false when
     // none was started: no GL context yet, or an empty list, whose path is cleared at once.
@@ -150,6 +166,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     enum Program {
@@ -170,6 +188,10 @@ private:
     struct VelocityGraphVertex
     {
         float x = 0, y = 0, r = 0, g = 0, b = 0, a = 1;
+        bool operator==(const VelocityGraphVertex &o) const
+        {
+            return x == o.x && y == o.y && r == o.r && g == o.g && b == o.b && a == o.a;
+        }
     };
 
     void updateTransforms();
@@ -183,7 +205,17 @@ private:
     void clearPathBuffers();
     void uploadPathBuffers();
     void finishRebuild(int number, const std::shared_ptr<pathgeometry::PathGroups> &groups, bool complete);
+    // The scene in three parts: what lies below the tool, the newly executed pieces added to it
+    // (the marks' floats from `from` to the groups' marks), and what is drawn over it each frame.
+    void drawBelow();
+    void drawExecutedSince(const std::vector<int> &from);
+    void drawAbove();
     void drawPath(int index, const pathgeometry::PathGroup &group);
+    void setPathUniforms(QOpenGLShaderProgram *p, bool oneColor);
+    // Brings the picture below the tool up to date and copies it into the view's framebuffer;
+    // false when it cannot be used (the frame is then drawn whole).
+    bool showBelowPicture();
+    std::vector<int> marks() const;
     void drawArray(QOpenGLShaderProgram *p, QOpenGLBuffer &buf, GLenum mode, int first, int count);
     void buildLaserQuadBuffer();
     void destroyGl();
@@ -227,24 +259,64 @@ private:
     float m_toolSizeCoef = 0.0f;
     QVector3D m_colAxis[3], m_colWoAxis[3], m_colLetters, m_colToolLength, m_colTool, m_colSoftLimit;
 
+    // What the picture below the tool was drawn from: any change draws it again. The marks are
+    // apart: pieces marked since are added to it, an earlier mark draws it again.
+    struct BelowState
+    {
+        QSize size;
+        QMatrix4x4 mvp, corner;
+        bool oneColor = true;
+        bool zGray = false;
+        bool laser = false;
+        quint64 laserGeneration = 0;
+        bool softLimits = false;
+        QVector3D clipMin, clipMax;
+        QVector3D workOffset;
+        QVector2D zRange;
+        float axesLength = 0.0f, woAxesLength = 0.0f;
+        quint64 pathGeneration = 0;
+        std::vector<QRgb> colors;
+        bool operator==(const BelowState &o) const;
+    };
+    BelowState belowState() const;
+    std::unique_ptr<QOpenGLFramebufferObject> m_below;
+    BelowState m_belowState;
+    std::vector<int> m_belowMarks;
+    bool m_belowValid = false;
+    bool m_belowUsable = true;
+    int m_belowDrawn = 0;
+    int m_belowExtended = 0;
+    quint64 m_pathGeneration = 0;
+    quint64 m_laserGeneration = 0;
+    // The depth planes in use, kept while the scene's depth still fits them well.
+    bool planesFit(float nearPlane, float farPlane, float maxDepth) const;
+
     QTimer m_updateTimer;
     bool m_needsRepaint = true;
     // The frames the view draws of itself (the tool moving through a run) take at most half of the
     // window's thread: a frame that took long is followed by as long a pause, in which the window
-    // answers a click at once. A frame of a million line pieces on a software renderer takes a
-    // tenth of a second of the window's thread, and a click's own repaint would otherwise wait for
-    // the frame in progress and then the next one. What the operator does to the view (a drag, the
-    // wheel) is drawn at once. Times in milliseconds of m_frameClock.
-    bool frameDue();
+    // answers a click at once. Each frame is a picture of the whole window, which a software
+    // renderer composes again around the view (about 10 ms of its time at 1366x768): a frame that
+    // waits goes with a picture the window makes anyway (another widget repainted, as the position
+    // displays do ten times a second in a run) once 40 ms have passed since the last frame, and
+    // the view asks for a picture of its own only after 150 ms. What the operator does to the view
+    // (a drag, the wheel) is drawn at once. Times in milliseconds of m_frameClock.
+    bool frameDue(qint64 spacing);
+    void askFrame();
     void frameShown();
+    void watchComposingWindow();
     QElapsedTimer m_frameClock;
     qint64 m_frameAskedAt = -1; // a frame asked for and not yet on the screen
+    qint64 m_lastFrameAskedAt = -1;
     qint64 m_nextFrameAt = 0;
     qint64 m_operatedAt = -1;
+    QPointer<QWidget> m_composingWindow;
 
     int m_velocityGraphSize = 100;
     int m_velocityGraphVertexCount = 212;
     std::vector<VelocityGraphVertex> m_velSamples;
+    // The strip's vertices in its buffer: a tick that leaves them as they are draws nothing.
+    std::vector<VelocityGraphVertex> m_velShown;
     double m_currentVelocity = 0.0;
     QColor m_currentSegmentColor{Qt::black};
     float m_velLastValue = 0.0f;

@@ -8,6 +8,7 @@
 #include "device/devicedelegat.h"
 #include "engine/enginerig.h"
 #include "interpreter/interpreter.h"
+#include "params/params.h"
 #include "pathview/glwidgetmanager.h"
 #include "pathview/openglwidget.h"
 #include "pathview/pathviewfactory.h"
@@ -30,9 +31,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QJsonObject>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QOpenGLContext>
@@ -83,6 +86,34 @@ int countColor(const QImage &image, const QColor &c)
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             n += QColor(image.pixel(x, y)).rgb() == c.rgb() ? 1 : 0;
+    return n;
+}
+
+// Pixels of a colour as a multisampled line draws it over the background: the colour itself or
+// the two mixed, with at least 40 % of the colour (a line a pixel wide that covers half of each
+// pixel's samples in two rows).
+int countTinted(const QImage &image, const QColor &c, const QColor &background)
+{
+    int n = 0;
+    const int dc[3] = {c.red() - background.red(), c.green() - background.green(), c.blue() - background.blue()};
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor p(image.pixel(x, y));
+            const int dp[3]
+                    = {p.red() - background.red(), p.green() - background.green(), p.blue() - background.blue()};
+            // The share of the colour along its largest channel difference, the other channels
+            // on the same mix within a few steps.
+            int k = 0;
+            for (int i = 1; i < 3; ++i)
+                k = std::abs(dc[i]) > std::abs(dc[k]) ? i : k;
+            if (dc[k] == 0)
+                continue;
+            const double t = double(dp[k]) / dc[k];
+            bool mixed = t >= 0.4 && t <= 1.02;
+            for (int i = 0; i < 3 && mixed; ++i)
+                mixed = std::abs(dp[i] - t * dc[i]) <= 4.0;
+            n += mixed ? 1 : 0;
+        }
     return n;
 }
 
@@ -572,8 +603,10 @@ TEST_F(PathViewWidget, ShippedScreenColoursReachTheRenderedView)
         saveArtefact(frame, QStringLiteral("pathview_shipped_screen"));
         saveArtefact(window.grab().toImage(), QStringLiteral("pathview_shipped_screen_window"));
         EXPECT_EQ(QColor(frame.pixel(3, frame.height() - 3)).rgb(), shipped.value("path_view_background").rgb());
+        // The view draws multisampled, as in the program: its thin lines mix with the background.
+        const QColor background = shipped.value("path_view_background");
         for (const char *role : {"segment_G0", "axis_X", "axis_Y", "tool_cross"})
-            EXPECT_GT(countColor(frame, shipped.value(QLatin1String(role))), 20) << role;
+            EXPECT_GT(countTinted(frame, shipped.value(QLatin1String(role)), background), 20) << role;
         EXPECT_EQ(countColor(frame, Qt::black), 0) << "no part drawn in a colour the screen did not give";
         // Framed on the cut: the feed moves and the arc.
         float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
@@ -600,7 +633,7 @@ TEST_F(PathViewWidget, ShippedScreenColoursReachTheRenderedView)
             view->updateTimeout_SLOT();
         const QImage strip = view->grabFramebuffer();
         saveArtefact(strip, QStringLiteral("pathview_shipped_screen_strip"));
-        EXPECT_GT(countColor(strip, shipped.value("segment_empty")), 20);
+        EXPECT_GT(countTinted(strip, shipped.value("segment_empty"), background), 20);
         EXPECT_GT(countColor(strip, shipped.value("segment_G1")), feedBefore);
         window.close();
         manager.closeEditor();
@@ -663,6 +696,351 @@ QByteArray feedsProgram(int feeds)
     for (int i = 1; i <= feeds; ++i)
         text += "G1 X" + QByteArray::number(i) + " Y" + QByteArray::number(i % 2) + " F600\n";
     return text;
+}
+
+// A view that counts the pictures it draws.
+class CountingView : public SimGLWidget
+{
+public:
+    using SimGLWidget::SimGLWidget;
+    int pictures = 0;
+
+protected:
+    void paintGL() override
+    {
+        ++pictures;
+        SimGLWidget::paintGL();
+    }
+};
+
+// The pictures the view draws while this thread runs its events for `ms`.
+int picturesWithin(CountingView &view, int ms)
+{
+    const int before = view.pictures;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms)
+        QTest::qWait(10);
+    return view.pictures - before;
+}
+
+// The view has drawn no picture for `quietMs`, waited for up to `boundMs`.
+bool fallsStill(CountingView &view, int quietMs, int boundMs)
+{
+    QElapsedTimer bound, quiet;
+    bound.start();
+    quiet.start();
+    int last = view.pictures;
+    while (bound.elapsed() < boundMs * testutil::waitScale()) {
+        QTest::qWait(10);
+        if (view.pictures != last) {
+            last = view.pictures;
+            quiet.restart();
+        } else if (quiet.elapsed() >= quietMs) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Where the tool cross lies in a picture: the mean of its pixels (x < 0 when none is seen).
+QPointF toolCentre(const QImage &frame)
+{
+    const QRgb tool = QColor(180, 180, 180).rgb();
+    double sx = 0, sy = 0;
+    int n = 0;
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x)
+            if (QColor(frame.pixel(x, y)).rgb() == tool) {
+                sx += x;
+                sy += y;
+                ++n;
+            }
+    return n ? QPointF(sx / n, sy / n) : QPointF(-1, -1);
+}
+
+// The rightmost white pixel's column (-1 when there is none).
+int whiteReach(const QImage &frame)
+{
+    int reach = -1;
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x)
+            if (QColor(frame.pixel(x, y)).rgb() == QColor(Qt::white).rgb())
+                reach = std::max(reach, x);
+    return reach;
+}
+
+// A run on the simulator as the screen shows it, forty 1 mm feeds along X: the view that screens
+// show, with the program's multisampled surface, its line marks from the view controller and its
+// scene from the manager.
+struct RunningView
+{
+    EngineRig rig;
+    QList<Vector3> executed;
+    std::unique_ptr<ViewController> lines;
+    std::unique_ptr<CountingView> view;
+    GLWidgetManager *manager = GLWidgetManager::instance();
+
+    ~RunningView()
+    {
+        view.reset();
+        manager->attachEngine(nullptr);
+    }
+    // Connected, loaded and drawn, the run not yet started.
+    bool ready(double feed)
+    {
+        if (!rig.connect() || !rig.configureMachine() || rig.enable() != int(EngineError::NoError))
+            return false;
+        QByteArray text = "G21 G90 G0 X0 Y0\n";
+        for (int i = 1; i <= 40; ++i)
+            text += "G1 X" + QByteArray::number(i) + " Y0 F" + QByteArray::number(feed) + "\n";
+        if (!rig.load(text))
+            return false;
+        manager->attachEngine(rig.engine.get());
+        lines = std::make_unique<ViewController>(rig.engine.get());
+        view = std::make_unique<CountingView>(rig.engine->getPathSegments(), &executed);
+        QObject::connect(lines.get(), &ViewController::actualGCodeLineChanged_SIG, view.get(),
+                         &SimGLWidget::actualGCodeLineChanged_SLOT);
+        view->setFormat(OpenGLWidget::programFormat());
+        view->resize(400, 300);
+        view->show();
+        if (!QTest::qWaitForWindowExposed(view.get()) || !testutil::waitUntil([&] { return view->glReady(); }, 30000))
+            return false;
+        view->setPerspective(false);
+        if (!rebuildViews(Vector6(0, -5, 0, 0, 0, 0), Vector6(40, 5, 0, 0, 0, 0)))
+            return false;
+        view->setStandardView(0);
+        return true;
+    }
+    bool start()
+    {
+        Q_EMIT rig.engine->startTrajectory_SIG(ActSource(ActSourceType::python, 1000));
+        return rig.waitState(Trajectory);
+    }
+    float toolX() const { return view->scene.toolPosition.x(); }
+};
+
+// The picture as a frame draws it over what it keeps from the frames before, and as it is drawn
+// whole: the same pixels (a camera that changes and comes back draws it whole).
+void expectDrawnAsWhole(SimGLWidget &view, const QImage &frame, const char *when)
+{
+    const int whole = view.belowPicturesDrawn();
+    const bool perspective = view.perspective();
+    view.setPerspective(!perspective);
+    view.grabFramebuffer();
+    view.setPerspective(perspective);
+    const QImage again = view.grabFramebuffer();
+    EXPECT_EQ(view.belowPicturesDrawn(), whole + 2);
+    int differ = 0;
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x)
+            differ += frame.pixel(x, y) != again.pixel(x, y) ? 1 : 0;
+    EXPECT_EQ(differ, 0) << when << ": pixels that differ from the picture drawn whole";
+}
+
+// Through a run the tool and the executed part follow the machine, drawn over the path drawn
+// once: between two looks the run's own frames only add the newly executed pieces, and what they
+// show is the picture drawn whole, after a zoom in the run's middle too.
+TEST_F(PathViewWidget, ARunIsDrawnOverThePathDrawnOnce)
+{
+    REQUIRE_GL();
+    RunningView v;
+    ASSERT_TRUE(v.ready(300));
+    ASSERT_TRUE(v.view->belowPictureInUse());
+    const QImage before = v.view->grabFramebuffer();
+    EXPECT_EQ(countColor(before, Qt::white), 0);
+    ASSERT_TRUE(v.start());
+
+    struct Look
+    {
+        float machineX;
+        QPointF tool;
+        int white;
+        int reach;
+    };
+    std::vector<Look> looks;
+    int wholeSinceLook = 0;
+    bool zoomed = false;
+    for (float next = 6.0f; next < 40.0f; next += 6.0f) {
+        const int whole = v.view->belowPicturesDrawn();
+        const int added = v.view->belowPicturesExtended();
+        if (!testutil::waitUntil([&] { return v.toolX() >= next || v.rig.engine->getState() != Trajectory; }, 60000)
+            || v.rig.engine->getState() != Trajectory)
+            break;
+        // The run's own frames since the last look add the newly executed pieces.
+        EXPECT_TRUE(testutil::waitUntil([&] { return v.view->belowPicturesExtended() > added; }, 30000))
+                << "the executed part grew by " << next;
+        // The Start rebuilds the program, and with it the views' path, before the first look.
+        if (!looks.empty())
+            wholeSinceLook += v.view->belowPicturesDrawn() - whole;
+        const QImage frame = v.view->grabFramebuffer();
+        saveArtefact(frame, QStringLiteral("pathview_run_%1").arg(looks.size()));
+        looks.push_back({v.toolX(), toolCentre(frame), countColor(frame, Qt::white), whiteReach(frame)});
+        expectDrawnAsWhole(*v.view, frame, zoomed ? "after the zoom" : "in the run");
+        if (!zoomed && looks.size() == 2) {
+            // The operator turns the wheel: the next frame draws the path whole for the new camera.
+            QWheelEvent wheel(QPointF(200, 150), QPointF(200, 150), QPoint(), QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            const int beforeZoom = v.view->belowPicturesDrawn();
+            QCoreApplication::sendEvent(v.view.get(), &wheel);
+            zoomed = true;
+            // The zoom's own picture, not the run's: waited for before the next look counts.
+            ASSERT_TRUE(testutil::waitUntil([&] { return v.view->belowPicturesDrawn() > beforeZoom; }, 30000));
+        }
+    }
+    ASSERT_GE(looks.size(), 4u);
+    EXPECT_EQ(wholeSinceLook, 0) << "the run's own frames drew the whole path again";
+    for (size_t i = 1; i < looks.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "look " << i << " at X " << looks[i].machineX);
+        ASSERT_GE(looks[i].tool.x(), 0.0) << "the tool cross is drawn";
+        EXPECT_GT(looks[i].white, 0);
+        // The zoom changed the scale between the second look and the third.
+        if (i != 2) {
+            EXPECT_GT(looks[i].tool.x(), looks[i - 1].tool.x() + 5) << "the tool moved on with the machine";
+            EXPECT_GT(looks[i].reach, looks[i - 1].reach) << "the executed part grew";
+        }
+        EXPECT_LE(looks[i].reach, looks[i].tool.x() + 3) << "no piece ahead of the tool is drawn executed";
+    }
+    ASSERT_TRUE(v.rig.waitState(Idle, 120000));
+}
+
+// A paused run draws no picture once the machine stands, however often its position is
+// announced again, and draws again when the run goes on.
+TEST_F(PathViewWidget, APausedRunDrawsNoPicture)
+{
+    REQUIRE_GL();
+    RunningView v;
+    ASSERT_TRUE(v.ready(300));
+    ASSERT_TRUE(v.start());
+    ASSERT_TRUE(testutil::waitUntil([&] { return v.toolX() > 4.0f; }, 60000));
+    ASSERT_TRUE(v.view->velocityGraphVisible());
+
+    int pausesEnded = 0;
+    QObject receiver;
+    QObject::connect(v.rig.engine.get(), &Engine::pauseTrajectoryFin_SIG, &receiver,
+                     [&](bool on) { pausesEnded += on ? 1 : 0; });
+    Q_EMIT v.rig.engine->pauseTrajectory_SIG(true, false);
+    ASSERT_TRUE(testutil::waitUntil([&] { return pausesEnded > 0; }, 30000));
+    // The machine slows down to a stand, and the strip runs its last samples out.
+    EXPECT_TRUE(fallsStill(*v.view, 2000, 60000)) << "the paused view kept drawing";
+    const QVector3D stand = v.view->scene.toolPosition;
+    EXPECT_EQ(picturesWithin(*v.view, 3000), 0);
+    EXPECT_EQ(v.rig.engine->getState(), Trajectory);
+    EXPECT_TRUE(v.rig.engine->isPauseOn());
+    EXPECT_EQ(v.view->scene.toolPosition, stand) << "the machine stood";
+
+    // The store announces the position again as it stands, and the line again.
+    Params *params = v.rig.engine->getParams();
+    for (int i = 0; i < 3; ++i)
+        v.manager->refPositionChanged_SLOT(params->getRefPosition());
+    v.view->lineNrChanged(v.rig.engine->getGCodeLineNr());
+    EXPECT_EQ(picturesWithin(*v.view, 500), 0);
+
+    const int paused = v.view->pictures;
+    Q_EMIT v.rig.engine->pauseTrajectory_SIG(false, false);
+    EXPECT_TRUE(
+            testutil::waitUntil([&] { return v.toolX() > stand.x() + 2.0f && v.view->pictures > paused + 2; }, 60000))
+            << "the run goes on, drawn";
+    ASSERT_TRUE(v.rig.waitState(Idle, 120000));
+}
+
+// A frame that waits goes with the picture the window makes anyway for another widget, in the
+// same composition, and follows the view into another window.
+TEST_F(PathViewWidget, AWaitingFrameGoesWithTheWindowsPicture)
+{
+    REQUIRE_GL();
+    QWidget first, second;
+    auto *label = new QLabel(QStringLiteral("0"), &first);
+    label->setGeometry(310, 10, 80, 20);
+    auto *view = new CountingView(&segments, &executed, &first);
+    view->QWidget::setGeometry(0, 0, 300, 300);
+    first.resize(400, 320);
+    first.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&first));
+    ASSERT_TRUE(testutil::waitUntil([&] { return view->glReady(); }, 30000));
+    const auto picture = [&](QWidget &window, QLabel *other, const QString &text) {
+        // Nothing else runs between the change and the window's picture: no timer of the view's.
+        view->setUpdate();
+        other->setText(text);
+        QCoreApplication::sendPostedEvents(&window, QEvent::UpdateRequest);
+    };
+    ASSERT_TRUE(fallsStill(*view, 500, 30000));
+    int before = view->pictures;
+    picture(first, label, QStringLiteral("1"));
+    EXPECT_EQ(view->pictures, before + 1) << "the frame was drawn with the label's picture";
+    EXPECT_FALSE(view->needsRepaint());
+
+    // Moved into another window, as a screen rebuilt around it moves it.
+    auto *otherLabel = new QLabel(QStringLiteral("0"), &second);
+    otherLabel->setGeometry(310, 10, 80, 20);
+    view->setParent(&second);
+    view->QWidget::setGeometry(0, 0, 300, 300);
+    view->show();
+    second.resize(400, 320);
+    second.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&second));
+    ASSERT_TRUE(fallsStill(*view, 500, 30000));
+    before = view->pictures;
+    picture(first, label, QStringLiteral("2"));
+    EXPECT_EQ(view->pictures, before) << "the window the view has left";
+    EXPECT_TRUE(view->needsRepaint());
+    picture(second, otherLabel, QStringLiteral("1"));
+    EXPECT_EQ(view->pictures, before + 1) << "the window the view is in now";
+    // In the new window's context the view keeps its picture below the tool, drawn anew.
+    EXPECT_TRUE(view->belowPictureInUse());
+    expectDrawnAsWhole(*view, view->grabFramebuffer(), "in the other window");
+    delete view;
+}
+
+// A camera move is drawn while it lasts, and once it has ended nothing is: the idle view draws no
+// picture, however long it is shown.
+TEST_F(PathViewWidget, NothingIsDrawnOnceACameraMoveEnds)
+{
+    REQUIRE_GL();
+    EngineRig rig;
+    // At Z 0: unconnected, the store puts the machine at 1000 on every axis.
+    ASSERT_TRUE(rig.load("G21 G90 G0 X0 Y0 Z0\n" + feedsProgram(20)));
+    GLWidgetManager *manager = GLWidgetManager::instance();
+    manager->attachEngine(rig.engine.get());
+    {
+        CountingView view(rig.engine->getPathSegments(), &executed);
+        view.setFormat(OpenGLWidget::programFormat());
+        view.resize(300, 300);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        ASSERT_TRUE(testutil::waitUntil([&] { return view.glReady(); }, 30000));
+        ASSERT_TRUE(rebuildViews(Vector6(0, 0, 0, 0, 0, 0), Vector6(20, 1, 0, 0, 0, 0)));
+        view.setStandardView(0);
+        ASSERT_TRUE(fallsStill(view, 1000, 30000));
+        EXPECT_EQ(picturesWithin(view, 2000), 0) << "the idle view";
+
+        const QImage before = view.grabFramebuffer();
+        saveArtefact(before, QStringLiteral("pathview_before_rotation"));
+        const int whole = view.belowPicturesDrawn();
+        const int shown = view.pictures;
+        // A left drag, then the wheel, as the operator rotates and zooms.
+        QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, QPoint(150, 150));
+        for (int step = 1; step <= 10; ++step) {
+            QMouseEvent move(QEvent::MouseMove, QPointF(150 + 4 * step, 150 + 2 * step), Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QCoreApplication::sendEvent(&view, &move);
+            QTest::qWait(30);
+        }
+        QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, QPoint(190, 170));
+        QWheelEvent wheel(QPointF(150, 150), QPointF(150, 150), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&view, &wheel);
+        ASSERT_TRUE(fallsStill(view, 1000, 30000));
+        EXPECT_GT(view.pictures, shown) << "the move was drawn";
+        EXPECT_GT(view.belowPicturesDrawn(), whole) << "for the new camera";
+        EXPECT_EQ(picturesWithin(view, 2000), 0) << "after the move";
+        const QImage after = view.grabFramebuffer();
+        saveArtefact(after, QStringLiteral("pathview_rotated"));
+        EXPECT_TRUE(after != before) << "the camera moved";
+        EXPECT_GT(countColor(after, kFeed), 20);
+        expectDrawnAsWhole(view, after, "after the move");
+    }
+    manager->attachEngine(nullptr);
 }
 
 // A real view on the engine of the rig, through the manager as the screens wire it.
