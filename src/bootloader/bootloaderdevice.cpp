@@ -242,14 +242,16 @@ void UdpBootloaderDevice::timerTimeout_SLOT()
 {
     // The answer may already be in the socket while its notice waits behind this time-out: a
     // busy machine runs this thread late, and the two events then come in either order. What
-    // arrived is taken first; an answer that moved the exchange on leaves nothing to repeat. The
-    // taking always reads, so the taken answer's notice, which then finds the socket empty, does
-    // not leave the socket deaf to the next answer.
+    // arrived is taken first, as if its notice had come before the time-out. An answer that
+    // started a new wait or ended the exchange leaves nothing to repeat; one that started no wait
+    // (a refusal that sends the index back to the header) leaves this time-out due, as it would
+    // have been had the notice come first, so the repeat below still goes out and the timer runs
+    // again. The taking always reads, so the taken answer's notice, which then finds the socket
+    // empty, does not leave the socket deaf to the next answer.
     if (m_state == StateUploading)
         uploadAnswersHold().pass();
     const int before = m_state;
-    const int chunk = m_chunkIndex;
-    if (takeAnswers() > 0 && (m_timer.isActive() || m_state != before || m_chunkIndex != chunk))
+    if (takeAnswers() > 0 && (m_timer.isActive() || m_state != before))
         return;
     if (m_state == StateSwitching) {
         if (m_inBootloader) {

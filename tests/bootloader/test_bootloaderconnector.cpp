@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QMutex>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QSet>
@@ -13,6 +14,7 @@
 #include <QThread>
 #include <atomic>
 #include <memory>
+#include <vector>
 
 using namespace testpeer;
 
@@ -407,31 +409,66 @@ TEST_F(ConnectorTest, JobOverRandomAnswersEndsOnceAndAccountsForEveryDevice)
     // Three bootloaders that answer every frame with a random mix of well-formed replies. Devices
     // fail or succeed in any order; the job must still end exactly once, report every failure,
     // keep exactly the successful devices and leave each controller with one end frame.
+    // An answer comes before its frame's wait runs out or after it, which a loaded machine
+    // decides; here the seed decides it too: a quarter of the answers are held back and sent
+    // only when a wait has run out, so that its time-out takes them.
     settings.uploadTimeoutMs = 15;
     const QStringList addresses = {"127.0.0.2", "127.0.0.3", "127.0.0.4"};
+    struct LateAnswers
+    {
+        QMutex mutex;
+        QList<QPair<QByteArray, Datagram>> answers; // answer, and the frame it answers
+    };
+    std::vector<std::shared_ptr<LateAnswers>> late;
+    uploadAnswersHold().set([this, &late] {
+        for (size_t i = 0; i < qMin(controllers.size(), late.size()); ++i) {
+            controllers[i]->frames.answerWhatArrived();
+            QList<QPair<QByteArray, Datagram>> due;
+            {
+                QMutexLocker lock(&late[i]->mutex);
+                due.swap(late[i]->answers);
+            }
+            for (const auto &answer : qAsConst(due))
+                controllers[i]->frames.sendTo(answer.first, answer.second.from, answer.second.fromPort);
+        }
+    });
+    const auto clearHold = qScopeGuard([] { uploadAnswersHold().clear(); }); // before 'late' goes
     for (quint32 seed = 1; seed <= 8; ++seed) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
         controllers.clear();
+        late.clear();
         settings.addresses.clear();
         DeviceVector job;
         for (int i = 0; i < addresses.size(); ++i) {
             FakeController &c = add(addresses.at(i), Behaviour());
+            late.push_back(std::make_shared<LateAnswers>());
             auto rng = std::make_shared<QRandomGenerator>(seed * 10 + static_cast<quint32>(i));
-            c.frames.setHandler([rng](const Datagram &d) -> QList<QByteArray> {
+            c.frames.setHandler([rng, held = late.back()](const Datagram &d) -> QList<QByteArray> {
                 if (frameType(d.data) == blReqEnd)
                     return {};
+                QList<QByteArray> answers;
                 switch (rng->bounded(8)) {
                 case 0:
-                    return {};
+                    break;
                 case 1:
-                    return {bootNack(rng->bounded(12))};
+                    answers = {bootNack(rng->bounded(12))};
+                    break;
                 case 2:
-                    return {bootNack(nackFRAMEREP), bootAck()};
+                    answers = {bootNack(nackFRAMEREP), bootAck()};
+                    break;
                 case 3:
-                    return {bootNack(nackFRAMEMISS)};
+                    answers = {bootNack(nackFRAMEMISS)};
+                    break;
                 default:
-                    return {bootAck()};
+                    answers = {bootAck()};
+                    break;
                 }
+                if (rng->bounded(4) != 0)
+                    return answers;
+                QMutexLocker lock(&held->mutex);
+                for (const QByteArray &answer : qAsConst(answers))
+                    held->answers.append({answer, d});
+                return {};
             });
             job << device(addresses.at(i), true);
         }

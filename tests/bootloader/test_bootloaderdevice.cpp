@@ -576,3 +576,82 @@ TEST_F(BootDeviceTest, TimeOutThatTookTheAnswerLeavesTheDeviceHearing)
         expectFramesWellFormed(*frames, image);
     }
 }
+
+TEST_F(BootDeviceTest, AnswerTakenByTheTimeOutLeavesAWaitRunningOrTheUploadEnded)
+{
+    // On a busy machine a frame's answer can come after its wait has run out and before the
+    // device's thread runs; the time-out then takes it. Here that happens on purpose: the fake
+    // holds back its answer to one frame and sends it from the upload's hold point, which the
+    // device passes once that frame's wait has fallen due and before it takes what arrived. The
+    // other frames are answered with an ACK at once. Whatever the answer does, the time-out must
+    // leave a wait running or the upload ended, and repeat nothing that the answer has repeated.
+    struct Case
+    {
+        const char *what;
+        int frame;      // the frame whose answer is late: 0 the header, then the chunks
+        int chunkIndex; // the device's chunk index while that frame waits
+        QByteArray answer;
+        QStringList expected;
+    };
+    const QList<Case> cases = {
+            // The refusal sends the index back to the header and starts no wait of its own: the
+            // time-out is still due, so the unchanged frame goes out again and the timer runs.
+            {"FRAMEMISS for chunk 0", 1, 0, bootNack(nackFRAMEMISS), {"H", "C0", "C0", "C0", "C1", "E"}},
+            {"HDRCRC for the header", 0, -1, bootNack(nackHDRCRC), {"H", "H", "C0", "C1", "E"}},
+            // The refusal repeats the chunk itself; the time-out adds no second repeat.
+            {"CRC NACK for chunk 1", 2, 1, bootNack(nackCRC), {"H", "C0", "C1", "C1", "E"}},
+            {"ACK for the last chunk", 2, 1, bootAck(), {"H", "C0", "C1", "E"}},
+    };
+    settings.uploadTimeoutMs = 50;
+    const QByteArray image = makeImage(2, 0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        frames->clearReceived();
+        auto counter = std::make_shared<int>(0);
+        const int lateFrame = c.frame;
+        frames->setHandler([counter, lateFrame](const Datagram &dg) -> QList<QByteArray> {
+            if (frameType(dg.data) == blReqEnd || (*counter)++ == lateFrame)
+                return {};
+            return {bootAck()};
+        });
+        auto device = makeDevice(true);
+        device->setFirmware(QSharedPointer<QByteArray>::create(image));
+        QSignalSpy done(device.get(), &BootloaderDevice::firmwareUploaded_SIG);
+
+        bool sent = false;
+        UdpBootloaderDevice *d = device.get();
+        uploadAnswersHold().set([&] {
+            // Runs in the device's thread, inside its time-out. The fake first answers what it
+            // was sent, so that a busy machine turns no other answer into a repeat.
+            frames->answerWhatArrived();
+            if (sent || d->chunkIndex() != c.chunkIndex)
+                return;
+            // The late frame is out: its wait is the one that fell due.
+            QDeadlineTimer deadline(AnswerWaitMs);
+            while (frames->receivedCount() <= c.frame && !deadline.hasExpired())
+                QThread::msleep(1);
+            if (frames->receivedCount() <= c.frame)
+                return;
+            const Datagram late = frames->received().at(c.frame);
+            frames->sendTo(c.answer, late.from, late.fromPort);
+            auto *socket = d->findChild<QUdpSocket *>();
+            while (!socket->hasPendingDatagrams() && !deadline.hasExpired())
+                QThread::msleep(1);
+            sent = socket->hasPendingDatagrams();
+        });
+        const auto clearHold = qScopeGuard([] { uploadAnswersHold().clear(); });
+
+        device->uploadFirmware_SLOT();
+        if (!done.wait(AnswerWaitMs)) {
+            ADD_FAILURE() << "the upload stopped in state " << d->state() << " at chunk " << d->chunkIndex()
+                          << "; frames sent: " << qPrintable(labels(*frames).join(' '));
+            continue;
+        }
+        EXPECT_TRUE(sent) << "the late answer was never taken by a time-out";
+        EXPECT_TRUE(done.first().at(0).toBool());
+        ASSERT_TRUE(testutil::waitUntil([&] { return frames->receivedCount() == c.expected.size(); }, AnswerWaitMs));
+        QTest::qWait(100); // nothing may follow the end frame
+        EXPECT_EQ(labels(*frames), c.expected);
+        EXPECT_EQ(done.size(), 1);
+    }
+}
