@@ -80,7 +80,7 @@ QByteArray FilesManager::readFile(const QString &path)
         return file.bytes;
     const QString why = boundedfile::reasonText(file, boundedfile::kMaxArchiveFileBytes);
     const QString what = file.status == boundedfile::Status::ReadFailed ? QStringLiteral(": Can't read file")
-                                                                          : QStringLiteral(": Can't open file");
+                                                                        : QStringLiteral(": Can't open file");
     throw TextException(KESTRIN_SIG + what + inParens(path) + QStringLiteral(": ") + why,
                         notRead(path) + QLatin1Char(' ') + why);
 }
