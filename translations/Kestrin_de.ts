@@ -2975,6 +2975,26 @@ Choose another interpreter with Configuration &gt; Set Python Path.</source>
         <translation>Das Testskript %1 endete unter dem Python-Interpreter %2 mit einem Fehler: Der Interpreter kann die Skripte des Programms nicht ausführen (Diagnose &gt; Debug-Konsole anzeigen zeigt, was das Skript ausgegeben hat).
 Wählen Sie unter Konfiguration &gt; Python-Pfad setzen einen anderen Interpreter.</translation>
     </message>
+    <message>
+        <source>The controller is in bootloader mode; this program works with firmware version %1.</source>
+        <translation>Die Steuerung ist im Bootloader-Modus; dieses Programm arbeitet mit der Firmware-Version %1.</translation>
+    </message>
+    <message>
+        <source>The controller&apos;s firmware version is %1; this program works with firmware version %2.</source>
+        <translation>Die Firmware-Version der Steuerung ist %1; dieses Programm arbeitet mit der Firmware-Version %2.</translation>
+    </message>
+    <message>
+        <source>No firmware image for this controller&apos;s model is installed with the program: it cannot update the controller.</source>
+        <translation>Für das Modell dieser Steuerung ist mit dem Programm kein Firmware-Abbild installiert: Es kann die Steuerung nicht aktualisieren.</translation>
+    </message>
+    <message>
+        <source>No firmware image for this controller&apos;s model (%1) is installed with the program: it cannot update the controller.</source>
+        <translation>Für das Modell dieser Steuerung (%1) ist mit dem Programm kein Firmware-Abbild installiert: Es kann die Steuerung nicht aktualisieren.</translation>
+    </message>
+    <message>
+        <source>To bring the controller up to date, start the firmware uploader hnuploader, press Start, choose the controller&apos;s firmware file (*.hnfmw), tick the controller and press OK. Then connect again.</source>
+        <translation>Um die Steuerung zu aktualisieren, starten Sie das Firmware-Ladeprogramm hnuploader, drücken Sie Start, wählen Sie die Firmware-Datei der Steuerung (*.hnfmw), haken Sie die Steuerung an und drücken Sie OK. Verbinden Sie danach erneut.</translation>
+    </message>
 </context>
 <context>
     <name>MdiLineWidget</name>

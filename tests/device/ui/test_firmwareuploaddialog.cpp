@@ -176,6 +176,29 @@ TEST_F(FirmwareUploadDialogTest, RefusedWithoutShowingTheWindow)
     }
 }
 
+// An image counts as there only where its file is: the program itself carries none, for any model
+// of the table; a dialog reading from a folder has the one the folder holds.
+TEST_F(FirmwareUploadDialogTest, AnImageIsThereOnlyWhereItsFileIs)
+{
+    for (const char *model : {"zerbin/ip-k", "zerbin/ip-w", "ZERBIN/IP-R", "zerbin/ip-nx", "zerbin/ip-wx2"}) {
+        EXPECT_FALSE(FirmwareUploadDialog::isImageInstalled(QString::fromLatin1(model))) << model;
+        ZerbinDescriptor d = descriptorFor("127.0.0.2", model, 5);
+        EXPECT_FALSE(firmwareImageInstalled(d)) << model;
+    }
+    writeImage("ZERBIN_IP_R.hnfmw", makeImage(2));
+    const struct
+    {
+        const char *model;
+        bool there;
+    } cases[] = {{"zerbin/ip-r", true}, {"ZERBIN/IP-R", true}, {"zerbin/ip-k", false}, {"zerbin/ip-rio", false}};
+    for (const auto &c : cases) {
+        FirmwareUploadDialog dialog(descriptorFor("127.0.0.2", c.model, 5), settings);
+        EXPECT_FALSE(dialog.hasImage()) << c.model << ": the program's own resources";
+        dialog.setImageFolder(images.path());
+        EXPECT_EQ(dialog.hasImage(), c.there) << c.model;
+    }
+}
+
 TEST_F(FirmwareUploadDialogTest, UploadsAndWaitsForTheControllerToComeBack)
 {
     const int chunks = 4;
