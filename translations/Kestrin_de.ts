@@ -747,6 +747,10 @@ bevor Sie das Autotuning starten.</translation>
         <translation>Eingegeben, aber beim Trennen der Steuerung noch nicht bestätigt und daher nicht übernommen: %1</translation>
     </message>
     <message>
+        <source>Typed but not yet confirmed when the controller was disconnected, and not sent: %1. Each comes back into its field when a controller is connected again, if the field shows the value it was typed over.</source>
+        <translation>Eingegeben, aber beim Trennen der Steuerung noch nicht bestätigt und nicht gesendet: %1. Jeder Wert kommt in sein Feld zurück, wenn wieder eine Steuerung verbunden ist und das Feld den Wert zeigt, über den er eingegeben wurde.</translation>
+    </message>
+    <message>
         <source>The pins of this page&apos;s signals come from the controller: they are shown, and can be chosen, once a controller is connected (Configuration &gt; Device Selection). Until then the profile keeps its own.</source>
         <translation>Die Pins der Signale dieser Seite kommen von der Steuerung: Sie werden angezeigt und können gewählt werden, sobald eine Steuerung verbunden ist (Konfiguration &gt; Geräteauswahl). Bis dahin behält das Profil seine eigenen.</translation>
     </message>
@@ -2397,6 +2401,10 @@ Stellen Sie sicher, dass die Steuerung freigegeben ist und die Achse stillsteht.
     <message>
         <source>%1[%2], MotionKit: %3 PID Configuration</source>
         <translation>%1[%2], MotionKit: %3 PID-Konfiguration</translation>
+    </message>
+    <message>
+        <source>%1: typed but not yet sent when the controller was disconnected, and not taken: %2</source>
+        <translation>%1: eingegeben, aber beim Trennen der Steuerung noch nicht gesendet und daher nicht übernommen: %2</translation>
     </message>
 </context>
 <context>
@@ -5436,10 +5444,6 @@ Möchten Sie den Modus &quot;Anfahrsegmente erzeugen&quot; einstellen?</translat
 <context>
     <name>StatusBarWidget</name>
     <message>
-        <source>State: –</source>
-        <translation>Zustand: –</translation>
-    </message>
-    <message>
         <source>Connected: –</source>
         <translation>Verbunden: –</translation>
     </message>
@@ -6014,6 +6018,13 @@ Möchten Sie den Modus &quot;Anfahrsegmente erzeugen&quot; einstellen?</translat
     <message>
         <source>Trajectory Buffer Level</source>
         <translation>Füllstand Bahnpuffer</translation>
+    </message>
+</context>
+<context>
+    <name>TypedEdits</name>
+    <message>
+        <source>Typed but not yet confirmed, and not taken: the value it was typed over changed meanwhile: %1</source>
+        <translation>Eingegeben, aber noch nicht bestätigt und nicht übernommen: Der Wert, über den eingegeben wurde, hat sich inzwischen geändert: %1</translation>
     </message>
 </context>
 <context>

@@ -27,12 +27,14 @@
 #include "mainwindow/statusbarwidget.h"
 #include "mainwindow/ui/dialogtestutil.h"
 #include "params/params.h"
+#include "params/ui/toolstabledialog.h"
 #include "screen/gcodelist.h"
 #include "screen/mdilinewidget.h"
 #include "screen/screenmanager.h"
 #include "screen/widgetbase.h"
 #include "scripting/extmsgcontroller.h"
 #include "scripting/pythonmodules.h"
+#include "settings/axespage.h"
 #include "simulator/zerbinsimulator.h"
 #include "simulator/zerbinvirtualdevice.h"
 #include "support/currentrowwatch.h"
@@ -44,6 +46,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
@@ -59,6 +62,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -1328,4 +1332,194 @@ TEST(DefaultScreenOnProgram, AStartWaitingForItsRebuildSaysSoAndASecondPressIsTh
     EXPECT_TRUE(refusals().isEmpty()) << refusals().join(" | ").toStdString();
     EXPECT_TRUE(testutil::waitUntil(
             [&] { return defaultScreenSimStandsAt(p, from.value(0) + 1.0, from.value(1), from.value(2)); }, 60000));
+}
+
+namespace {
+
+// The windows of the program that hold what the operator types, opened as the operator opens
+// them: Work offsets, the settings window (on its Axes page: X's homing speed), the tool table.
+struct TypingWindows
+{
+    explicit TypingWindows(MainWindow *window) : main(window) { }
+
+    static QWidget *topLevel(const char *name)
+    {
+        for (QWidget *t : QApplication::topLevelWidgets()) {
+            if (t->objectName() == QLatin1String(name) && t->isVisible())
+                return t;
+        }
+        return nullptr;
+    }
+    testing::AssertionResult open()
+    {
+        main->action(QStringLiteral("actionWorkOffsets"))->trigger();
+        offsets = topLevel("OffsetsConfigWidget");
+        if (!offsets)
+            return testing::AssertionFailure() << "Work offsets";
+        main->action(QStringLiteral("actionSettings"))->trigger();
+        if (!testutil::waitUntil([&] { return (settings = topLevel("ConfigWindow")) && homingSpeed(); }, 30000))
+            return testing::AssertionFailure() << "the settings window's Axes page";
+        main->showToolTableWindow();
+        tools = main->findChild<ToolsTableDialog *>();
+        if (!tools)
+            return testing::AssertionFailure() << "the tool table";
+        return testing::AssertionSuccess();
+    }
+    QLineEdit *offsetX() const { return offsets->findChild<QLineEdit *>(QStringLiteral("edOffsetX")); }
+    QLineEdit *jogSpeed() const { return settings->findChild<QLineEdit *>(QStringLiteral("edDefaultJOGSpeed")); }
+    // X's, on the current Axes page (made anew at each connection).
+    QLineEdit *homingSpeed() const
+    {
+        AxesConfWidget *axes = settings ? settings->findChild<AxesConfWidget *>() : nullptr;
+        AxisConfigWidget *x = axes ? axes->axisPages().value(0) : nullptr;
+        return x ? x->findChild<QLineEdit *>(QStringLiteral("edHomingSpeed")) : nullptr;
+    }
+    // As the operator types: the field's text replaced, no Return, the cursor moved on.
+    static void type(QLineEdit *edit, const QString &text)
+    {
+        edit->window()->activateWindow();
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    }
+
+    MainWindow *main;
+    QPointer<QWidget> offsets;
+    QPointer<QWidget> settings;
+    QPointer<ToolsTableDialog> tools;
+};
+
+// Answers the connection-lost prompt with Retry once the controller answers again, as the
+// operator does; closes every other box with its OK and keeps its text.
+class RetryWhenBack : public QObject
+{
+public:
+    explicit RetryWhenBack(Engine *e) : engine(e)
+    {
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *box = qobject_cast<QMessageBox *>(w);
+                if (!box || !box->isVisible())
+                    continue;
+                if (box->button(QMessageBox::Retry) && box->button(QMessageBox::Abort)) {
+                    // The controller is switched on again meanwhile.
+                    engine->getSimulatorManager()->setSimulatorEnable(true);
+                    const ZerbinSimulator *sim = engine->getSimulatorManager()->getSimulator();
+                    if (!sim || !sim->isBuilt())
+                        continue;
+                    prompts << box->text();
+                    box->button(QMessageBox::Retry)->click();
+                } else if (QAbstractButton *ok = box->button(QMessageBox::Ok)) {
+                    others << box->text();
+                    ok->click();
+                }
+            }
+        });
+        m_timer.start();
+    }
+    Engine *engine;
+    QStringList prompts;
+    QStringList others;
+
+private:
+    QTimer m_timer;
+};
+
+} // namespace
+
+// Values typed and not confirmed in the windows that stay open over a reconnection: Work offsets,
+// the MDI line, a settings page that stays (General), the tool table, and then a controller page
+// (Axes, made anew at the connection). The link drops (the simulated controller stops answering),
+// the operator answers the prompt with Retry once it is back: connected again, every field still
+// holds what was typed, unconfirmed, nothing said against it and nothing sent; confirmed as the
+// operator confirms it, each is taken.
+TEST(DefaultScreenOnProgram, TypedValuesStayThroughALostLinkAndARetry)
+{
+    DefaultScreenProgram p;
+    if (p.interpreter.isEmpty())
+        GTEST_SKIP() << "no Python interpreter was found by the build";
+    {
+        DefaultScreenBoxes boxes;
+        ASSERT_TRUE(p.startWithoutController()) << boxes.texts.join('\n').toStdString();
+        ASSERT_TRUE(p.connect());
+        ASSERT_TRUE(testutil::waitUntil([&] { return p.actsIdle(); }, 120000));
+    }
+    TypingWindows windows(p.window.get());
+    ASSERT_TRUE(windows.open());
+    QLineEdit *mdi = p.window->findChild<QLineEdit *>(QStringLiteral("mdiLE"));
+    ASSERT_NE(mdi, nullptr);
+    ASSERT_EQ(windows.offsetX()->text(), QStringLiteral("0.0000"));
+    ASSERT_NE(windows.jogSpeed()->text(), QStringLiteral("50"));
+    QSignalSpy homingSends(p.engine->getDeviceDelegat(), &DeviceDelegat::setAxisHomingSpeed_SIG);
+    QSignalSpy jogSends(p.engine, &Engine::setDefaultJogSpeed_SIG);
+    RetryWhenBack retry(p.engine);
+    // The link drops and the prompt's Retry connects again.
+    const auto dropAndRetry = [&] {
+        const int prompts = retry.prompts.size();
+        const int configuredBefore = p.configured;
+        const int endsBefore = p.sequenceEnds->load();
+        p.engine->getSimulatorManager()->setSimulatorEnable(false);
+        const bool back = testutil::waitUntil(
+                [&] {
+                    return retry.prompts.size() == prompts + 1 && p.configured > configuredBefore
+                           && p.sequenceEnds->load() > endsBefore && p.engine->isConnected();
+                },
+                120000);
+        // The connection's announcements and its Axes page have reached the windows.
+        return back && testutil::waitUntil([&] { return windows.homingSpeed() != nullptr; }, 30000)
+               && retry.prompts.last().contains(QStringLiteral("Attempt reconnect?"));
+    };
+    const auto noneSaidNotTaken = [&] {
+        for (QWidget *window : {windows.offsets.data(), windows.settings.data()})
+            EXPECT_EQ(window->findChild<QMessageBox *>(QStringLiteral("editsNotTaken")), nullptr);
+        EXPECT_TRUE(retry.others.isEmpty()) << retry.others.join('\n').toStdString();
+    };
+
+    TypingWindows::type(windows.offsetX(), QStringLiteral("7.5"));
+    TypingWindows::type(mdi, QStringLiteral("G91 G0 X1"));
+    QTableWidgetItem *toolX = windows.tools->table()->item(1, ToolsTableDialog::ColX);
+    ASSERT_NE(toolX, nullptr);
+    toolX->setText(QStringLiteral("2.5"));
+    TypingWindows::type(windows.jogSpeed(), QStringLiteral("50"));
+    ASSERT_TRUE(dropAndRetry()) << retry.prompts.join('\n').toStdString();
+    QTest::qWait(500);
+    EXPECT_EQ(windows.offsetX()->text(), QStringLiteral("7.5"));
+    EXPECT_TRUE(windows.offsetX()->isModified());
+    EXPECT_EQ(mdi->text(), QStringLiteral("G91 G0 X1"));
+    // The General page's value, an engine setting, is still typed, or was taken as the reconnect
+    // prompt took the focus (an end of editing there takes it whether a controller is connected
+    // or not, and the next connection's read keeps it): either way the field shows it.
+    EXPECT_EQ(windows.jogSpeed()->text(), QStringLiteral("50"));
+    EXPECT_TRUE(windows.jogSpeed()->isModified() != (jogSends.count() == 1)) << jogSends.count();
+    EXPECT_EQ(windows.tools->table()->item(1, ToolsTableDialog::ColX)->text(), QStringLiteral("2.5"));
+    noneSaidNotTaken();
+    // Confirmed, each is taken.
+    windows.tools->applyButton()->click();
+    EXPECT_DOUBLE_EQ(p.engine->getParams()->getToolAxisOffset(0, 1), 2.5);
+    windows.tools->close();
+    QTest::mouseClick(windows.offsets->findChild<QPushButton *>(QStringLiteral("workOffsetApplyButton")),
+                      Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(p.engine->getParams()->getWorkOffset().value(0), 7.5);
+    if (windows.jogSpeed()->isModified()) {
+        windows.jogSpeed()->setFocus();
+        QTest::keyClick(windows.jogSpeed(), Qt::Key_Return);
+    }
+    EXPECT_TRUE(testutil::waitUntil([&] { return p.engine->getDefaultJogSpeed() == 50.0f; }))
+            << p.engine->getDefaultJogSpeed();
+
+    // A controller page: its value comes back into the page the connection makes.
+    TypingWindows::type(windows.homingSpeed(), QStringLiteral("12"));
+    ASSERT_TRUE(dropAndRetry()) << retry.prompts.join('\n').toStdString();
+    QTest::qWait(500);
+    EXPECT_EQ(windows.homingSpeed()->text(), QStringLiteral("12"));
+    EXPECT_TRUE(windows.homingSpeed()->isModified());
+    EXPECT_EQ(homingSends.count(), 0);
+    noneSaidNotTaken();
+    EXPECT_TRUE(windows.settings->grab().save(testutil::artefactPath(QStringLiteral("typed-after-retry.png"))));
+    windows.homingSpeed()->setFocus();
+    QTest::keyClick(windows.homingSpeed(), Qt::Key_Return);
+    EXPECT_TRUE(testutil::waitUntil([&] { return p.engine->getDeviceDelegat()->getAxisHomingSpeed(0) == 12.0; }));
+    windows.settings->close();
+    windows.offsets->close();
 }
