@@ -840,6 +840,10 @@ bevor Sie das Autotuning starten.</translation>
         <translation>Eingegeben, aber beim Trennen der Steuerung noch nicht bestätigt und daher nicht übernommen: %1</translation>
     </message>
     <message>
+        <source>Typed but not yet confirmed when the controller was disconnected, and not sent: %1. Each comes back into its field when a controller is connected again, if the field shows the value it was typed over.</source>
+        <translation>Eingegeben, aber beim Trennen der Steuerung noch nicht bestätigt und nicht gesendet: %1. Jeder Wert kommt in sein Feld zurück, wenn wieder eine Steuerung verbunden ist und das Feld den Wert zeigt, über den er eingegeben wurde.</translation>
+    </message>
+    <message>
         <source>The pins of this page&apos;s signals come from the controller: they are shown, and can be chosen, once a controller is connected (Configuration &gt; Device Selection). Until then the profile keeps its own.</source>
         <translation>Die Pins der Signale dieser Seite kommen von der Steuerung: Sie werden angezeigt und können gewählt werden, sobald eine Steuerung verbunden ist (Konfiguration &gt; Geräteauswahl). Bis dahin behält das Profil seine eigenen.</translation>
     </message>
@@ -2563,6 +2567,10 @@ Stellen Sie sicher, dass die Steuerung freigegeben ist und die Achse stillsteht.
         <source>%1[%2], MotionKit: %3 PID Configuration</source>
         <translation>%1[%2], MotionKit: %3 PID-Konfiguration</translation>
     </message>
+    <message>
+        <source>%1: typed but not yet sent when the controller was disconnected, and not taken: %2</source>
+        <translation>%1: eingegeben, aber beim Trennen der Steuerung noch nicht gesendet und daher nicht übernommen: %2</translation>
+    </message>
 </context>
 <context>
     <name>MKitsIndexHomeDiagWidget</name>
@@ -3139,6 +3147,26 @@ Wiederholen Sie die Prüfung, oder wählen Sie unter Konfiguration &gt; Python-P
 Choose another interpreter with Configuration &gt; Set Python Path.</source>
         <translation>Das Testskript %1 endete unter dem Python-Interpreter %2 mit einem Fehler: Der Interpreter kann die Skripte des Programms nicht ausführen (Diagnose &gt; Debug-Konsole anzeigen zeigt, was das Skript ausgegeben hat).
 Wählen Sie unter Konfiguration &gt; Python-Pfad setzen einen anderen Interpreter.</translation>
+    </message>
+    <message>
+        <source>The controller is in bootloader mode; this program works with firmware version %1.</source>
+        <translation>Die Steuerung ist im Bootloader-Modus; dieses Programm arbeitet mit der Firmware-Version %1.</translation>
+    </message>
+    <message>
+        <source>The controller&apos;s firmware version is %1; this program works with firmware version %2.</source>
+        <translation>Die Firmware-Version der Steuerung ist %1; dieses Programm arbeitet mit der Firmware-Version %2.</translation>
+    </message>
+    <message>
+        <source>No firmware image for this controller&apos;s model is installed with the program: it cannot update the controller.</source>
+        <translation>Für das Modell dieser Steuerung ist mit dem Programm kein Firmware-Abbild installiert: Es kann die Steuerung nicht aktualisieren.</translation>
+    </message>
+    <message>
+        <source>No firmware image for this controller&apos;s model (%1) is installed with the program: it cannot update the controller.</source>
+        <translation>Für das Modell dieser Steuerung (%1) ist mit dem Programm kein Firmware-Abbild installiert: Es kann die Steuerung nicht aktualisieren.</translation>
+    </message>
+    <message>
+        <source>To bring the controller up to date, start the firmware uploader hnuploader, press Start, choose the controller&apos;s firmware file (*.hnfmw), tick the controller and press OK. Then connect again.</source>
+        <translation>Um die Steuerung zu aktualisieren, starten Sie das Firmware-Ladeprogramm hnuploader, drücken Sie Start, wählen Sie die Firmware-Datei der Steuerung (*.hnfmw), haken Sie die Steuerung an und drücken Sie OK. Verbinden Sie danach erneut.</translation>
     </message>
 </context>
 <context>
@@ -5612,10 +5640,6 @@ Möchten Sie den Modus &quot;Anfahrsegmente erzeugen&quot; einstellen?</translat
 <context>
     <name>StatusBarWidget</name>
     <message>
-        <source>State: –</source>
-        <translation>Zustand: –</translation>
-    </message>
-    <message>
         <source>Connected: –</source>
         <translation>Verbunden: –</translation>
     </message>
@@ -6197,6 +6221,13 @@ Möchten Sie den Modus &quot;Anfahrsegmente erzeugen&quot; einstellen?</translat
     <message>
         <source>Trajectory Buffer Level</source>
         <translation>Füllstand Bahnpuffer</translation>
+    </message>
+</context>
+<context>
+    <name>TypedEdits</name>
+    <message>
+        <source>Typed but not yet confirmed, and not taken: the value it was typed over changed meanwhile: %1</source>
+        <translation>Eingegeben, aber noch nicht bestätigt und nicht übernommen: Der Wert, über den eingegeben wurde, hat sich inzwischen geändert: %1</translation>
     </message>
 </context>
 <context>

@@ -1469,7 +1469,10 @@ private:
     QString readConfigWarning() const;
     // The rest of a connection's handling once the profile has been read (readOk: the read's
     // result); disconnects is the disconnection count when the connection's handling began.
-    void finishConnectionConfiguration(bool readOk, quint64 disconnects);
+    // The handling of one connection result: its pause, its profile read and its end (or its
+    // drop, once a disconnection or a newer result has made it a connection that is gone).
+    void configureConnection();
+    void finishConnectionConfiguration(bool readOk, quint64 disconnects, quint64 result);
     // Tells the operator once which settings of the profile's file were not taken as written
     // (every one is logged).
     void tellConfigValues(const QList<ConfigValueNote> &notes);
@@ -1731,6 +1734,14 @@ private:
     // Counts the deliberate disconnections, so a connection's configuration that waited (or ran
     // nested) across one knows it belongs to a connection that is gone; set while one runs.
     quint64 m_disconnectCount = 0;
+    // Counts the connection results taken, so a connection's configuration knows when a newer
+    // result has come meanwhile: it belongs to a connection that is gone, and only the newest is
+    // configured.
+    quint64 m_connectionResults = 0;
+    // A connection's handling runs further down this thread's stack (its pause and its profile
+    // read run event loops); a result that comes meanwhile is taken up once it has returned.
+    bool m_configuringConnection = false;
+    bool m_connectionResultDeferred = false;
     // A connection waiting for the read the configuration manager runs when a write ends.
     QMetaObject::Connection m_pendingReadConnection;
     bool m_disconnecting = false;

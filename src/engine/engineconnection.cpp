@@ -206,6 +206,8 @@ void Engine::connectionFinished_SLOT(ConnectionResult cr)
     if (m_stopped)
         return;
     qCDebug(lcEngine) << Q_FUNC_INFO << "connection result:" << connectionResultName(cr);
+    // Every result is newer than a connection whose handling has not ended yet.
+    ++m_connectionResults;
     if (cr == crErrVersionMismatch) {
         Q_EMIT verMismatchMsgBoxShow_SIG();
     } else if (cr != crOk) {
@@ -217,62 +219,95 @@ void Engine::connectionFinished_SLOT(ConnectionResult cr)
         // in that disconnection, for a controller that is going.
         qCDebug(lcEngine) << "connection finished during a disconnection; not configured";
         resetToEstopState();
+    } else if (m_configuringConnection) {
+        // The handling of the connection before runs further down this thread's stack, in an
+        // event loop of its pause or of its profile read: configured now, this connection would
+        // read the profile inside that read (refused, and the connection dropped for it) or be
+        // configured a second time by it. The handling before gives way to this newer result
+        // and this one is configured once it has returned.
+        qCDebug(lcEngine) << "connection finished while the one before was configured; taken up after it";
+        m_connectionResultDeferred = true;
+        return;
     } else {
-        const quint64 disconnects = m_disconnectCount;
-        // The device model disables the controller as the connection begins (an earlier one
-        // may have left it enabled): until the controller reports that, its enabled reports
-        // are from before.
-        m_ctrlDisableUnconfirmed = true;
-        m_ctrlDisableAnswered = false;
-        // Before the points maker answers the link: its idle laser point carries the store's
-        // position.
-        takeDevicePositions();
-        if (m_pointsMaker)
-            Q_EMIT m_pointsMaker->setEngine_SIG();
-        m_connectPauseHold.pass();
-        sleepInEventLoop(kAfterConnectPauseMs);
-        if (disconnects != m_disconnectCount) {
-            // A disconnection ran during the pause (an operator's or a profile change): this
-            // connection is gone, and the writes it blocked stay blocked.
-            qCDebug(lcEngine) << "connection ended before its configuration";
-            resetToEstopState();
-            return;
-        }
-        if (m_configManager)
-            m_configManager->setWritesBlocked(false);
-        // The profile is read with the screen signals held, however the last connection ended (a
-        // lost link or the controller selection's disconnection never passes disconnectDevice):
-        // the built-in defaults applied first would otherwise announce the default screen and the
-        // screen would be built from its file twice, dropping what the screen editor holds. The
-        // screen read is announced once, below.
-        if (m_configuration)
-            m_configuration->setScreenSignalsHeld(true);
-        if (!m_stopped && !m_stopping && m_configManager && m_configManager->getState() == ConfigManager::Writing) {
-            // A write (the write timer's) waits further down this thread's stack and this
-            // connection's handling runs nested in its wait. The manager reads the profile when
-            // that write has ended; the connection is configured then, with that read's result.
-            // Until then nothing is written: the read cleared the loaded flag.
-            m_configManager->readConfig();
-            disconnect(m_pendingReadConnection);
-            m_pendingReadConnection = connect(m_configManager, &ConfigManager::pendingReadFinished_SIG, this,
-                                              [this, disconnects](bool ok) {
-                                                  disconnect(m_pendingReadConnection);
-                                                  finishConnectionConfiguration(ok, disconnects);
-                                              });
-            return;
-        }
-        finishConnectionConfiguration(!m_configManager || m_stopped || m_stopping || m_configManager->readConfig(),
-                                      disconnects);
+        m_configuringConnection = true;
+        do {
+            m_connectionResultDeferred = false;
+            configureConnection();
+        } while (m_connectionResultDeferred && !m_stopped);
+        m_configuringConnection = false;
         return;
     }
     if (m_configuration)
         m_configuration->emitScreenSettings();
 }
 
-void Engine::finishConnectionConfiguration(bool readOk, quint64 disconnects)
+void Engine::configureConnection()
+{
+    const quint64 disconnects = m_disconnectCount;
+    const quint64 result = m_connectionResults;
+    // The device model disables the controller as the connection begins (an earlier one
+    // may have left it enabled): until the controller reports that, its enabled reports
+    // are from before.
+    m_ctrlDisableUnconfirmed = true;
+    m_ctrlDisableAnswered = false;
+    // Before the points maker answers the link: its idle laser point carries the store's
+    // position.
+    takeDevicePositions();
+    if (m_pointsMaker)
+        Q_EMIT m_pointsMaker->setEngine_SIG();
+    m_connectPauseHold.pass();
+    sleepInEventLoop(kAfterConnectPauseMs);
+    if (disconnects != m_disconnectCount) {
+        // A disconnection ran during the pause (an operator's or a profile change): this
+        // connection is gone, and the writes it blocked stay blocked.
+        qCDebug(lcEngine) << "connection ended before its configuration";
+        resetToEstopState();
+        return;
+    }
+    if (result != m_connectionResults) {
+        // A newer connection's result came during the pause: this connection is gone (dropped
+        // as the controller selection connects again), and the newer one is configured instead.
+        qCDebug(lcEngine) << "a newer connection came before this one's configuration";
+        return;
+    }
+    if (m_configManager)
+        m_configManager->setWritesBlocked(false);
+    // The profile is read with the screen signals held, however the last connection ended (a
+    // lost link or the controller selection's disconnection never passes disconnectDevice):
+    // the built-in defaults applied first would otherwise announce the default screen and the
+    // screen would be built from its file twice, dropping what the screen editor holds. The
+    // screen read is announced once, below.
+    if (m_configuration)
+        m_configuration->setScreenSignalsHeld(true);
+    if (!m_stopped && !m_stopping && m_configManager && m_configManager->getState() == ConfigManager::Writing) {
+        // A write (the write timer's) waits further down this thread's stack and this
+        // connection's handling runs nested in its wait. The manager reads the profile when
+        // that write has ended; the connection is configured then, with that read's result.
+        // Until then nothing is written: the read cleared the loaded flag.
+        m_configManager->readConfig();
+        disconnect(m_pendingReadConnection);
+        m_pendingReadConnection = connect(m_configManager, &ConfigManager::pendingReadFinished_SIG, this,
+                                          [this, disconnects, result](bool ok) {
+                                              disconnect(m_pendingReadConnection);
+                                              finishConnectionConfiguration(ok, disconnects, result);
+                                          });
+        return;
+    }
+    finishConnectionConfiguration(!m_configManager || m_stopped || m_stopping || m_configManager->readConfig(),
+                                  disconnects, result);
+}
+
+void Engine::finishConnectionConfiguration(bool readOk, quint64 disconnects, quint64 result)
 {
     if (m_stopped)
         return;
+    if (result != m_connectionResults && disconnects == m_disconnectCount) {
+        // A newer connection's result came during the profile read: that connection reads and
+        // ends its own configuration, once this handling has returned. The screen signals stay
+        // held for it.
+        qCDebug(lcEngine) << "a newer connection came during this one's configuration";
+        return;
+    }
     if (disconnects != m_disconnectCount) {
         // A disconnection ended this connection while its read waited for a write.
         qCDebug(lcEngine) << "connection ended before its configuration was read";

@@ -1,6 +1,7 @@
 #include "mainwindow/controllerconnectionreports.h"
 
 #include "device/devicedelegat.h"
+#include "device/ui/firmwareuploaddialog.h"
 #include "engine/engine.h"
 #include "mainwindow/controllerreporttexts.h"
 #include "mainwindow/deviceselectiondialog.h"
@@ -12,7 +13,8 @@
 #include <QTimer>
 
 ControllerConnectionReports::ControllerConnectionReports(Engine *engine, OperatorMessages *messages, QObject *parent)
-    : QObject(parent), m_engine(engine), m_facade(engine ? engine->getDeviceDelegat() : nullptr), m_messages(messages)
+    : QObject(parent), m_engine(engine), m_facade(engine ? engine->getDeviceDelegat() : nullptr), m_messages(messages),
+      m_hasImage(&firmwareImageInstalled)
 {
     if (m_engine)
         connect(m_engine, &Engine::connectToDevice_SIG, this, &ControllerConnectionReports::connectRequested_SLOT);
@@ -93,6 +95,18 @@ void ControllerConnectionReports::ctrlEnableResultReceived_SLOT(EmcyConditionsCh
 void ControllerConnectionReports::verMismatchMsgBoxShow_SLOT()
 {
     const ZerbinDescriptor target = m_facade ? m_facade->getTargetDeviceDescriptor() : ZerbinDescriptor();
+    if (!m_hasImage || !m_hasImage(target)) {
+        // No upload can happen: the operator is told so, and how the controller is updated; the
+        // connect then ends as refused.
+        qCWarning(lcDialogs) << "firmware version mismatch; no firmware image for" << target._details.modelText();
+        if (m_messages) {
+            m_messages->noticeMB(
+                    ControllerReportTexts::versionQuestionTitle(),
+                    ControllerReportTexts::noFirmwareImageText(target.fmwVersion, target._details.modelText()));
+        }
+        Q_EMIT verMismatchMsgBoxResult_SIG(false);
+        return;
+    }
     // Yes is the default answer: the program's own firmware is what a mismatched controller needs.
     const bool upload = m_messages
                         && m_messages->questionMB(ControllerReportTexts::versionQuestionTitle(),

@@ -18,7 +18,7 @@ class OperatorMessages;
 // What the main window does with the outcome of a connect and with the link's reports: a failed
 // connect or a lost link offers a reconnect, a refused enable names the emergency condition, a
 // firmware version mismatch asks whether to upload the program's firmware, runs the upload and
-// reconnects; the operator can drop the current controller and choose another. The main window
+// reconnects (or, with no image for the controller's model, says how to update it instead); the operator can drop the current controller and choose another. The main window
 // owns one and connects the engine's and the facade's signals to these slots (or forwards its
 // own like-named slots).
 //
@@ -31,6 +31,8 @@ class ControllerConnectionReports : public QObject
 public:
     // Runs the firmware upload for a controller (modal); true when it succeeded.
     using FirmwareUploader = std::function<bool(const ZerbinDescriptor &)>;
+    // Whether the program holds a firmware image for a controller, to upload.
+    using FirmwareImageCheck = std::function<bool(const ZerbinDescriptor &)>;
 
     ControllerConnectionReports(Engine *engine, OperatorMessages *messages, QObject *parent = nullptr);
 
@@ -39,6 +41,10 @@ public:
     void setSelectionDialog(DeviceSelectionDialog *dialog);
     // Without an uploader every upload counts as failed.
     void setFirmwareUploader(FirmwareUploader uploader) { m_uploader = std::move(uploader); }
+    // A version mismatch offers the upload only for a controller this check finds an image for
+    // (by default the program's own images, firmwareImageInstalled); otherwise it says that there
+    // is none and how the controller is brought up to date, and the connect ends as refused.
+    void setFirmwareImageCheck(FirmwareImageCheck check) { m_hasImage = std::move(check); }
 
     // The address and device name of the last connect request seen (null address: none yet).
     QHostAddress lastRequestAddress() const { return m_lastAddress; }
@@ -71,6 +77,7 @@ private:
     QPointer<OperatorMessages> m_messages;
     QPointer<DeviceSelectionDialog> m_dialog;
     FirmwareUploader m_uploader;
+    FirmwareImageCheck m_hasImage;
     QHostAddress m_lastAddress;
     QString m_lastName;
 };

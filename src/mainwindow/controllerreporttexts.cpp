@@ -82,6 +82,30 @@ QString ControllerReportTexts::versionQuestionText(uint16_t controllerVersion)
             .arg(QString::asprintf("%01d.%01d%02d", major, minor, build), programFirmwareVersionText());
 }
 
+QString ControllerReportTexts::noFirmwareImageText(uint16_t controllerVersion, const QString &model)
+{
+    const int major = (controllerVersion >> 12) & 0xF;
+    const int minor = (controllerVersion >> 8) & 0xF;
+    const int build = controllerVersion & 0xFF;
+    const QString state
+            = major == 0 && minor == 0 && build == 0
+                      ? tr("The controller is in bootloader mode; this program works with firmware version %1.")
+                                .arg(programFirmwareVersionText())
+                      : tr("The controller's firmware version is %1; this program works with firmware version %2.")
+                                .arg(QString::asprintf("%01d.%01d%02d", major, minor, build),
+                                     programFirmwareVersionText());
+    const QString missing = model.trimmed().isEmpty()
+                                    ? tr("No firmware image for this controller's model is installed with the "
+                                         "program: it cannot update the controller.")
+                                    : tr("No firmware image for this controller's model (%1) is installed with the "
+                                         "program: it cannot update the controller.")
+                                              .arg(model.trimmed());
+    return state + QLatin1Char('\n') + missing + QStringLiteral("\n\n")
+           + tr("To bring the controller up to date, start the firmware uploader hnuploader, press Start, choose "
+                "the controller's firmware file (*.hnfmw), tick the controller and press OK. Then connect "
+                "again.");
+}
+
 QString ControllerReportTexts::versionQuestionTitle()
 {
     return tr("Firmware version mismatch");

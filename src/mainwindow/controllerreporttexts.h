@@ -47,6 +47,10 @@ public:
     // 0.000, otherwise the version mismatch form.
     static QString versionQuestionText(uint16_t controllerVersion);
     static QString versionQuestionTitle();
+    // What a mismatch says instead of the question when the program holds no firmware image for
+    // the controller's model (model text, empty when unknown): the controller's state and how it
+    // is brought up to date, with the firmware uploader and a firmware file.
+    static QString noFirmwareImageText(uint16_t controllerVersion, const QString &model);
 
     // Assert report: title, text and informative text (from the connected controller's descriptor).
     static QString assertTitle();

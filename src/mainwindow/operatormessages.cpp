@@ -192,6 +192,17 @@ bool OperatorMessages::questionMB(QString title, QString text, bool defaultYes)
     return execOwnedBox(box) == QMessageBox::Yes;
 }
 
+void OperatorMessages::noticeMB(QString title, QString text)
+{
+    auto *box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, frontWindow());
+    box->setTextFormat(Qt::PlainText);
+    box->setWindowFlags((box->windowFlags() & ~Qt::MSWindowsFixedSizeDialogHint) | Qt::Dialog
+                        | Qt::WindowStaysOnTopHint);
+    box->setDefaultButton(QMessageBox::Ok);
+    box->setEscapeButton(QMessageBox::Ok);
+    execOwnedBox(box);
+}
+
 bool OperatorMessages::retryMB(QString title, QString text)
 {
     // Shown while the main window may still be disabled (the start sequence), so it is a window of

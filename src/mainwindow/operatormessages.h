@@ -48,6 +48,8 @@ public Q_SLOTS:
     // Modal Yes/No question, No the default button unless 'defaultYes'. True only on Yes:
     // No, Escape and the window's close control all answer No.
     bool questionMB(QString title, QString text, bool defaultYes = false);
+    // Modal warning with OK alone, for what the operator must read before the program goes on.
+    void noticeMB(QString title, QString text);
     // Modal error prompt with Retry (default) and Abort on the main window. Escape and the close
     // control give Abort; callers retry only on Retry.
     QMessageBox::StandardButton connectionErrorMsgBox(QString txt);

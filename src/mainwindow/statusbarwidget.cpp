@@ -126,7 +126,6 @@ StatusBarWidget::StatusBarWidget(QWidget *parent, Engine *engine)
     layout->addWidget(m_profile);
     layout->addWidget(separator(this));
     layout->addWidget(m_screen);
-    retranslate();
 
     if (m_device) {
         connect(m_device, &DeviceDelegat::connectionFinished_SIG, this, &StatusBarWidget::connectionFinished_SLOT);
@@ -138,7 +137,12 @@ StatusBarWidget::StatusBarWidget(QWidget *parent, Engine *engine)
     connect(m_engine, &Engine::setProfile_SIG, this, &StatusBarWidget::setProfile_SLOT);
     connect(m_engine, &Engine::stateChanged_SIG, this, &StatusBarWidget::engineStateChanged_SLOT);
     connect(m_engine, &Engine::startWaitChanged_SIG, this, &StatusBarWidget::startWaitChanged_SLOT);
-    engineStateChanged_SLOT(m_engine->getState());
+    // What the engine holds now: its announcements from here on change it.
+    m_stateShown = m_engine->getState();
+    const QString profile = m_engine->getProfileName();
+    if (!profile.isEmpty())
+        m_profileName = profile;
+    retranslate();
 }
 
 StatusBarWidget::~StatusBarWidget() = default;
@@ -201,10 +205,49 @@ void StatusBarWidget::shareRoom()
 
 void StatusBarWidget::retranslate()
 {
-    m_state->setFullText(tr("State: –"));
-    m_connection->setFullText(tr("Connected: –"));
-    m_profile->setFullText(tr("Configuration Profile: -"));
-    m_screen->setFullText(tr("Screen: -"));
+    showState();
+    showConnection();
+    showProfile();
+    showScreen();
+    showStartWait();
+}
+
+void StatusBarWidget::showState()
+{
+    m_state->setFullText(tr("State: ") + engineStateDisplayName(int(m_stateShown)));
+    m_state->setStyleSheet(stateStyleSheet(int(m_stateShown)));
+}
+
+void StatusBarWidget::showConnection()
+{
+    switch (m_connectionShown) {
+    case Connection::Untold:
+        m_connection->setFullText(tr("Connected: –"));
+        break;
+    case Connection::Connected:
+        m_connection->setFullText(tr("Connected device: %1, sn: %2").arg(m_controllerName, m_controllerSerial));
+        break;
+    case Connection::Failed:
+        m_connection->setFullText(tr("Connected device: –"));
+        break;
+    case Connection::Lost:
+        m_connection->setFullText(tr("(connection lost/error: %1)").arg(linkStatusName(m_lostStatus)));
+        break;
+    case Connection::Disconnected:
+        m_connection->setFullText(tr("Disconnected"));
+        break;
+    }
+}
+
+void StatusBarWidget::showProfile()
+{
+    m_profile->setFullText(m_profileName.isNull() ? tr("Configuration Profile: -")
+                                                  : tr("Configuration Profile: %1").arg(m_profileName));
+}
+
+void StatusBarWidget::showScreen()
+{
+    m_screen->setFullText(m_screenName.isNull() ? tr("Screen: -") : tr("Screen: %1").arg(m_screenName));
 }
 
 QString StatusBarWidget::stateStyleSheet(int state)
@@ -240,14 +283,15 @@ QString StatusBarWidget::linkStatusName(int status)
 
 void StatusBarWidget::engineStateChanged_SLOT(EngineState state)
 {
-    m_state->setFullText(tr("State: ") + engineStateDisplayName(int(state)));
-    m_state->setStyleSheet(stateStyleSheet(int(state)));
+    m_stateShown = state;
+    showState();
 }
 
 void StatusBarWidget::connectionFinished_SLOT(ConnectionResult result)
 {
     if (result != crOk) {
-        m_connection->setFullText(tr("Connected device: –"));
+        m_connectionShown = Connection::Failed;
+        showConnection();
         return;
     }
     if (!m_device)
@@ -257,35 +301,47 @@ void StatusBarWidget::connectionFinished_SLOT(ConnectionResult result)
         return;
     // The device name of the descriptor body (what the controller selection lists), not the short
     // name the controller gives in its discovery answer.
-    m_connection->setFullText(
-            tr("Connected device: %1, sn: %2").arg(descriptor._details.modelText(), descriptor.serialNumberText()));
+    m_connectionShown = Connection::Connected;
+    m_controllerName = descriptor._details.modelText();
+    m_controllerSerial = descriptor.serialNumberText();
+    showConnection();
 }
 
 void StatusBarWidget::connectionLost_SLOT(UdpClientStatus status)
 {
-    m_connection->setFullText(tr("(connection lost/error: %1)").arg(linkStatusName(int(status))));
+    m_connectionShown = Connection::Lost;
+    m_lostStatus = int(status);
+    showConnection();
 }
 
 void StatusBarWidget::deviceDisconnected_SLOT()
 {
-    m_connection->setFullText(tr("Disconnected"));
+    m_connectionShown = Connection::Disconnected;
+    showConnection();
 }
 
 void StatusBarWidget::setProfile_SLOT(QString profile)
 {
-    m_profile->setFullText(tr("Configuration Profile: %1").arg(profile));
+    // Never null once told: an empty name is shown as told.
+    m_profileName = profile.isNull() ? QStringLiteral("") : profile;
+    showProfile();
 }
 
 void StatusBarWidget::screenChanged_SLOT(QString screen)
 {
-    m_screenName = screen;
-    m_screen->setFullText(tr("Screen: %1").arg(screen));
+    m_screenName = screen.isNull() ? QStringLiteral("") : screen;
+    showScreen();
 }
 
 void StatusBarWidget::startWaitChanged_SLOT(int reason)
 {
     m_startWaitReason = reason;
-    switch (reason) {
+    showStartWait();
+}
+
+void StatusBarWidget::showStartWait()
+{
+    switch (m_startWaitReason) {
     case Engine::StartWaitsForAfterRunStep:
         m_startWait->setFullText(tr("Start waits for the last run's end macros - Stop cancels it"));
         break;
@@ -311,16 +367,10 @@ void StatusBarWidget::startWaitChanged_SLOT(int reason)
 
 void StatusBarWidget::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::LanguageChange) {
+    // What each field was told, in the new words: never read again from the engine or the
+    // facade, which may say something else by now (a lost link's status is nowhere else).
+    if (event->type() == QEvent::LanguageChange)
         retranslate();
-        startWaitChanged_SLOT(m_startWaitReason);
-        engineStateChanged_SLOT(m_engine->getState());
-        if (m_device && m_device->isConnected())
-            connectionFinished_SLOT(crOk);
-        setProfile_SLOT(m_engine->getProfileName());
-        if (!m_screenName.isNull())
-            screenChanged_SLOT(m_screenName);
-    }
     QWidget::changeEvent(event);
 }
 

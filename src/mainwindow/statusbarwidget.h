@@ -11,8 +11,9 @@ class Engine;
 class StatusBarLabel;
 
 // The main window's status bar row: engine state, controller connection, profile and screen.
-// Every change arrives as a signal of the engine or of its device facade; on a language change
-// the row reads again what the engine and the facade can tell.
+// Every change arrives as a signal of the engine or of its device facade. Each field keeps what it
+// was last told (a lost link with its status, a disconnection, the connected controller's name
+// and serial number, ...), and a language change says the same in the new words.
 class StatusBarWidget : public QWidget
 {
     Q_OBJECT
@@ -52,7 +53,17 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // What the connection field says: nothing told yet, a controller connected (its name and
+    // serial number), a connect that failed, a lost link (its status) or a disconnection.
+    enum class Connection { Untold, Connected, Failed, Lost, Disconnected };
+
     void retranslate();
+    // The fields' texts in the language in force, from what they were told.
+    void showState();
+    void showConnection();
+    void showProfile();
+    void showScreen();
+    void showStartWait();
     // Shares the bar's width out among the labels (see the definition).
     void shareRoom();
 
@@ -66,6 +77,12 @@ private:
     // machine will start moving without another press.
     StatusBarLabel *m_startWait = nullptr;
     int m_startWaitReason = 0;
-    // The screen announced last (null before the first): a language change shows it again.
+    EngineState m_stateShown = EStop;
+    Connection m_connectionShown = Connection::Untold;
+    QString m_controllerName;
+    QString m_controllerSerial;
+    int m_lostStatus = 0;
+    // The profile and the screen announced last (null before the first).
+    QString m_profileName;
     QString m_screenName;
 };

@@ -24,8 +24,11 @@ template<class EngineT>
 EngineWrapper<EngineT> &EngineWrapper<EngineT>::getInstance()
 {
     // Never destroyed, like the engine it wraps: the script link's threads can still release
-    // their commands through it while the program's static objects are being torn down.
-    static auto *instance = new EngineWrapper(EngineT::getInstance());
+    // their commands through it while the program's static objects are being torn down. The
+    // program's engine is taken at the first command that needs it (engine()), not here: a
+    // script's end or console message, and the release of a connection's waits, need none, and
+    // must not make one in a process whose engines are its own (a test's).
+    static auto *instance = new EngineWrapper(nullptr);
     return *instance;
 }
 
@@ -85,7 +88,7 @@ void EngineWrapper<EngineT>::forgetStop(const IpPort &connection)
 template<class EngineT>
 void EngineWrapper<EngineT>::stopAct(const StopActSource &stopSource, const ActSource &startSource)
 {
-    Q_EMIT m_engine->stopAct_SIG(StopActSource(stopSource.stopEmitter, startSource, stopSource.reason));
+    Q_EMIT engine()->stopAct_SIG(StopActSource(stopSource.stopEmitter, startSource, stopSource.reason));
 }
 
 template<class EngineT>
@@ -141,13 +144,13 @@ typename EngineWrapper<EngineT>::WaitEnd EngineWrapper<EngineT>::answerWait(
 template<class EngineT>
 EngineError::Code EngineWrapper<EngineT>::executeGCodes(const QStringList &lines, const CommandSource &source)
 {
-    const int number = m_engine->nextExecutionNumber();
+    const int number = engine()->nextExecutionNumber();
     EngineError::Code code = EngineError::NoError;
     const WaitEnd end = answerWait(
             source.first, [this, source](const StopActSource &stopSource) { stopAct(stopSource, source.second); },
             [this, number, &code](QEventLoop *loop, bool *done) {
                 return QObject::connect(
-                        m_engine, &EngineT::mdiFinished_SIG, loop,
+                        engine(), &EngineT::mdiFinished_SIG, loop,
                         [number, &code, loop, done](int answered, EngineError::Code answeredCode) {
                             // The first answer holds: a refused line is answered with its reason
                             // and then once more, by the refusal's bookkeeping, as "Other error",
@@ -160,20 +163,20 @@ EngineError::Code EngineWrapper<EngineT>::executeGCodes(const QStringList &lines
                         },
                         Qt::QueuedConnection);
             },
-            [this, &lines, number, &source]() { Q_EMIT m_engine->executeGCodes_SIG(lines, number, source.second); });
+            [this, &lines, number, &source]() { Q_EMIT engine()->executeGCodes_SIG(lines, number, source.second); });
     return end == WaitEnd::Answered ? code : EngineError::FunctionStopped;
 }
 
 template<class EngineT>
 void EngineWrapper<EngineT>::waitForZeroRefVelocity(const CommandSource &source)
 {
-    if (m_engine->isZeroRefVelocity())
+    if (engine()->isZeroRefVelocity())
         return;
     answerWait(
             source.first, StopFunction(),
             [this](QEventLoop *loop, bool *done) {
                 return QObject::connect(
-                        m_engine, &EngineT::zeroRefVelChanged_SIG, loop,
+                        engine(), &EngineT::zeroRefVelChanged_SIG, loop,
                         [loop, done](bool zero) {
                             if (!zero)
                                 return;
@@ -184,8 +187,8 @@ void EngineWrapper<EngineT>::waitForZeroRefVelocity(const CommandSource &source)
             },
             [this]() {
                 // The velocity may have reached zero between the first look and the connection.
-                if (m_engine->isZeroRefVelocity())
-                    Q_EMIT m_engine->zeroRefVelChanged_SIG(true);
+                if (engine()->isZeroRefVelocity())
+                    Q_EMIT engine()->zeroRefVelChanged_SIG(true);
             });
 }
 
@@ -194,10 +197,10 @@ QString EngineWrapper<EngineT>::stopTrajectory(const CommandSource &source, ActS
 {
     const WaitEnd end = answerWait(
             source.first,
-            [this](const StopActSource &stopSource) { Q_EMIT m_engine->stopStopTrajectory_SIG(stopSource); },
+            [this](const StopActSource &stopSource) { Q_EMIT engine()->stopStopTrajectory_SIG(stopSource); },
             [this](QEventLoop *loop, bool *done) {
                 return QObject::connect(
-                        m_engine, &EngineT::stopTrajectoryExecuted_SIG, loop,
+                        engine(), &EngineT::stopTrajectoryExecuted_SIG, loop,
                         [loop, done]() {
                             *done = true;
                             loop->quit();
@@ -210,7 +213,7 @@ QString EngineWrapper<EngineT>::stopTrajectory(const CommandSource &source, ActS
                 const ActSource startSource = reason == ActStopReason::stopButtonFromScript
                                                       ? ActSource(ActSourceType::none, 0)
                                                       : source.second;
-                Q_EMIT m_engine->stopTrajectory_SIG(
+                Q_EMIT engine()->stopTrajectory_SIG(
                         StopActSource(ActSource(ActSourceType::engineWrapper, 0), startSource, reason));
             });
     return end == WaitEnd::Answered ? QStringLiteral("ok") : engineErrorText(EngineError::FunctionStopped);
@@ -222,13 +225,13 @@ QString EngineWrapper<EngineT>::executeParallelMove(int axis, double position, d
 {
     // The answer carries the request's number, so a refusal of another connection's move on the
     // same axis never ends this wait.
-    const int number = m_engine->nextExecutionNumber();
+    const int number = engine()->nextExecutionNumber();
     EngineError::Code code = EngineError::NoError;
     const WaitEnd end = answerWait(
             source.first, [this, source](const StopActSource &stopSource) { stopAct(stopSource, source.second); },
             [this, number, &code](QEventLoop *loop, bool *done) {
                 return QObject::connect(
-                        m_engine, &EngineT::parallelMoveFinished_SIG, loop,
+                        engine(), &EngineT::parallelMoveFinished_SIG, loop,
                         [number, &code, loop, done](int answered, int, EngineError::Code answeredCode) {
                             if (answered != number || *done)
                                 return;
@@ -239,13 +242,13 @@ QString EngineWrapper<EngineT>::executeParallelMove(int axis, double position, d
                         Qt::QueuedConnection);
             },
             [this, axis, position, velocity, number, &source]() {
-                Q_EMIT m_engine->startParallelMoveRequest_SIG(axis, position, velocity, number, source.second);
+                Q_EMIT engine()->startParallelMoveRequest_SIG(axis, position, velocity, number, source.second);
             });
     if (end != WaitEnd::Answered)
         return engineErrorText(EngineError::FunctionStopped);
     if (code != EngineError::NoError)
         return engineErrorText(code);
-    DeviceDelegat *device = m_engine->getDeviceDelegat();
+    DeviceDelegat *device = engine()->getDeviceDelegat();
     return device && device->getParallelMoveResult(axis) ? QStringLiteral("ok") : QStringLiteral("Parallel move error");
 }
 
@@ -289,10 +292,10 @@ QString pinValueText(IOPortType type, const IOPinVal &value)
 template<class EngineT>
 QString EngineWrapper<EngineT>::getModule(int moduleType, int moduleIndex) const
 {
-    DeviceDelegat *facade = m_engine->getDeviceDelegat();
+    DeviceDelegat *facade = engine()->getDeviceDelegat();
     if (!facade)
         return QStringLiteral("No such module");
-    for (const ModuleDescriptor &module : m_engine->getModuleList()) {
+    for (const ModuleDescriptor &module : engine()->getModuleList()) {
         if (facade->getModuleState(module) == smsActive && int(module.moduleType) == moduleType
             && module.moduleIndex == moduleIndex)
             return QStringLiteral("ok:") + module.toString();
@@ -305,7 +308,7 @@ QString EngineWrapper<EngineT>::getAnalogIO(int direction, int pin, const Module
 {
     IOPinVal value(int32_t(0));
     const IOPinDescriptor desc(IOPortDescriptor(module, AnalogPort, IOPortDir(direction)), pin);
-    const EngineError::Code code = m_engine->getIOPinValue(desc, value);
+    const EngineError::Code code = engine()->getIOPinValue(desc, value);
     if (code != EngineError::NoError)
         return engineErrorText(code);
     return QStringLiteral("ok:") + pinValueText(AnalogPort, value);
@@ -316,7 +319,7 @@ QString EngineWrapper<EngineT>::getDigitalIO(int direction, int pin, const Modul
 {
     IOPinVal value(int32_t(0));
     const IOPinDescriptor desc(IOPortDescriptor(module, DigitalPort, IOPortDir(direction)), pin);
-    const EngineError::Code code = m_engine->getIOPinValue(desc, value);
+    const EngineError::Code code = engine()->getIOPinValue(desc, value);
     if (code != EngineError::NoError)
         return engineErrorText(code);
     return QStringLiteral("ok:") + pinValueText(DigitalPort, value);
@@ -327,9 +330,9 @@ EngineError::Code EngineWrapper<EngineT>::numberedRequest(const CommandSource &s
                                                           void (EngineT::*answer)(int, EngineError::Code),
                                                           const std::function<void(int number)> &request)
 {
-    if (m_engine->isStopping() || m_engine->isStopped())
+    if (engine()->isStopping() || engine()->isStopped())
         return EngineError::FunctionStopped;
-    const int number = m_engine->nextExecutionNumber();
+    const int number = engine()->nextExecutionNumber();
     EngineError::Code code = EngineError::NoError;
     const std::function<void(EngineError::Code)> take = [&code](EngineError::Code answered) {
         code = answered;
@@ -355,7 +358,7 @@ QString EngineWrapper<EngineT>::setAnalogIO(int pin, double value, const ModuleD
         return engineErrorText(EngineError::InputOutOfRange);
     const IOPinDescriptor desc(IOPortDescriptor(module, AnalogPort, OutputPort), pin);
     const IOPinVal pinValue = IOPinVal::fromFloat(float(value));
-    EngineT *engine = m_engine;
+    EngineT *engine = this->engine();
     return engineErrorText(numberedRequest(source, &EngineT::setIOValueRes_SIG, [engine, desc, pinValue](int number) {
         Q_EMIT engine->setIOValue_SIG(number, desc, pinValue);
     }));
@@ -367,7 +370,7 @@ QString EngineWrapper<EngineT>::setDigitalIO(int pin, bool value, const ModuleDe
 {
     const IOPinDescriptor desc(IOPortDescriptor(module, DigitalPort, OutputPort), pin);
     const IOPinVal pinValue(int32_t(value ? 1 : 0));
-    EngineT *engine = m_engine;
+    EngineT *engine = this->engine();
     return engineErrorText(numberedRequest(source, &EngineT::setIOValueRes_SIG, [engine, desc, pinValue](int number) {
         Q_EMIT engine->setIOValue_SIG(number, desc, pinValue);
     }));
@@ -395,31 +398,31 @@ QString portValuesText(EngineT *engine, const IOPortDescriptor &port)
 template<class EngineT>
 QString EngineWrapper<EngineT>::getDigitalIOs(int direction, const ModuleDescriptor &module) const
 {
-    return portValuesText(m_engine, IOPortDescriptor(module, DigitalPort, IOPortDir(direction)));
+    return portValuesText(engine(), IOPortDescriptor(module, DigitalPort, IOPortDir(direction)));
 }
 
 template<class EngineT>
 QString EngineWrapper<EngineT>::getAnalogIOs(int direction, const ModuleDescriptor &module) const
 {
-    return portValuesText(m_engine, IOPortDescriptor(module, AnalogPort, IOPortDir(direction)));
+    return portValuesText(engine(), IOPortDescriptor(module, AnalogPort, IOPortDir(direction)));
 }
 
 template<class EngineT>
 QString EngineWrapper<EngineT>::getEncoderIOPositions(const ModuleDescriptor &module) const
 {
-    return portValuesText(m_engine, IOPortDescriptor(module, PositionPort, InputPort));
+    return portValuesText(engine(), IOPortDescriptor(module, PositionPort, InputPort));
 }
 
 template<class EngineT>
 QString EngineWrapper<EngineT>::getEncoderIOVelocities(const ModuleDescriptor &module) const
 {
-    return portValuesText(m_engine, IOPortDescriptor(module, VelocityPort, InputPort));
+    return portValuesText(engine(), IOPortDescriptor(module, VelocityPort, InputPort));
 }
 
 template<class EngineT>
 QString EngineWrapper<EngineT>::getEncoderIOAngles(const ModuleDescriptor &module) const
 {
-    return portValuesText(m_engine, IOPortDescriptor(module, AnglePort, InputPort));
+    return portValuesText(engine(), IOPortDescriptor(module, AnglePort, InputPort));
 }
 
 namespace {
@@ -452,31 +455,31 @@ QString signalValueText(EngineT *engine, IOFunctionId function, int index, IOPor
 template<class EngineT>
 QString EngineWrapper<EngineT>::getAnalogIOSignalValue(IOFunctionId function, int index) const
 {
-    return signalValueText(m_engine, function, index, AnalogPort, QStringLiteral("analog"));
+    return signalValueText(engine(), function, index, AnalogPort, QStringLiteral("analog"));
 }
 
 template<class EngineT>
 QString EngineWrapper<EngineT>::getDigitalIOSignalValue(IOFunctionId function, int index) const
 {
-    return signalValueText(m_engine, function, index, DigitalPort, QStringLiteral("digital"));
+    return signalValueText(engine(), function, index, DigitalPort, QStringLiteral("digital"));
 }
 
 template<class EngineT>
 QString EngineWrapper<EngineT>::getAngleIOSignalValue(IOFunctionId function, int index) const
 {
-    return signalValueText(m_engine, function, index, AnglePort, QStringLiteral("angle"));
+    return signalValueText(engine(), function, index, AnglePort, QStringLiteral("angle"));
 }
 
 template<class EngineT>
 QString EngineWrapper<EngineT>::getPositionIOSignalValue(IOFunctionId function, int index) const
 {
-    return signalValueText(m_engine, function, index, PositionPort, QStringLiteral("position"));
+    return signalValueText(engine(), function, index, PositionPort, QStringLiteral("position"));
 }
 
 template<class EngineT>
 QString EngineWrapper<EngineT>::getVelocityIOSignalValue(IOFunctionId function, int index) const
 {
-    return signalValueText(m_engine, function, index, VelocityPort, QStringLiteral("velocity"));
+    return signalValueText(engine(), function, index, VelocityPort, QStringLiteral("velocity"));
 }
 
 template<class EngineT>
@@ -484,7 +487,7 @@ QString EngineWrapper<EngineT>::setSpindleSpeed(double speed, const CommandSourc
 {
     if (speed < 0.0)
         return QStringLiteral("Negative spindle speed");
-    EngineT *engine = m_engine;
+    EngineT *engine = this->engine();
     const EngineError::Code code
             = numberedRequest(source, &EngineT::setSpindleSpeedFinished_SIG,
                               [engine, speed](int number) { Q_EMIT engine->setSpindleSpeed_SIG(number, speed); });
@@ -497,7 +500,7 @@ QString EngineWrapper<EngineT>::setSpindleSpeed(double speed, const CommandSourc
 template<class EngineT>
 QString EngineWrapper<EngineT>::setSpindleState(int state, const CommandSource &source)
 {
-    EngineT *engine = m_engine;
+    EngineT *engine = this->engine();
     return engineErrorText(numberedRequest(source, &EngineT::setSpindleStateFinished_SIG, [engine, state](int number) {
         Q_EMIT engine->setSpindleState_SIG(number, state);
     }));
@@ -506,7 +509,7 @@ QString EngineWrapper<EngineT>::setSpindleState(int state, const CommandSource &
 template<class EngineT>
 QString EngineWrapper<EngineT>::setFloodState(bool on, const CommandSource &source)
 {
-    EngineT *engine = m_engine;
+    EngineT *engine = this->engine();
     return engineErrorText(numberedRequest(source, &EngineT::setFloodEnabledFinished_SIG, [engine, on](int number) {
         Q_EMIT engine->setFloodEnable_SIG(number, on);
     }));
@@ -515,7 +518,7 @@ QString EngineWrapper<EngineT>::setFloodState(bool on, const CommandSource &sour
 template<class EngineT>
 QString EngineWrapper<EngineT>::setMistState(bool on, const CommandSource &source)
 {
-    EngineT *engine = m_engine;
+    EngineT *engine = this->engine();
     return engineErrorText(numberedRequest(source, &EngineT::setMistEnabledFinished_SIG,
                                            [engine, on](int number) { Q_EMIT engine->setMistEnable_SIG(number, on); }));
 }
@@ -523,7 +526,7 @@ QString EngineWrapper<EngineT>::setMistState(bool on, const CommandSource &sourc
 template<class EngineT>
 QString EngineWrapper<EngineT>::waitForSpindleSetSpeed(int timeoutSeconds, const CommandSource &source)
 {
-    DeviceDelegat *facade = m_engine->getDeviceDelegat();
+    DeviceDelegat *facade = engine()->getDeviceDelegat();
     const auto achieved = [facade]() {
         return facade && facade->isSpindlePercStartAchieved();
     };
@@ -534,7 +537,7 @@ QString EngineWrapper<EngineT>::waitForSpindleSetSpeed(int timeoutSeconds, const
     // A negative time-out waits without a limit; a long one is held at the longest interval.
     const qint64 ms = qint64(timeoutSeconds) * 1000;
     const int timeoutMs = timeoutSeconds < 0 ? -1 : int(std::min<qint64>(ms, std::numeric_limits<int>::max()));
-    EngineT *engine = m_engine;
+    EngineT *engine = this->engine();
     const WaitEnd end = answerWait(
             source.first, StopFunction(),
             [engine, achieved](QEventLoop *loop, bool *done) {
@@ -571,11 +574,11 @@ QString EngineWrapper<EngineT>::waitForSpindleSetSpeed(int timeoutSeconds, const
 template<class EngineT>
 QString EngineWrapper<EngineT>::setThcState(ThcState state, const CommandSource &source)
 {
-    THCController *thc = m_engine->getThcController();
+    THCController *thc = engine()->getThcController();
     if (!thc)
         return engineErrorText(EngineError::NoDevice);
     if (thc->getThcState() == ThcState::Off && state == ThcState::On) {
-        IoSignalManager *manager = m_engine->getIoSignalManager();
+        IoSignalManager *manager = engine()->getIoSignalManager();
         const QList<IOSignalInfo> signalList = manager ? manager->getAllIOSignals() : QList<IOSignalInfo>();
         if (!thc->isThcModeOn())
             return QStringLiteral("Thc mode is off");
@@ -585,11 +588,11 @@ QString EngineWrapper<EngineT>::setThcState(ThcState state, const CommandSource 
             return QStringLiteral("Torch on signals are not set");
         if (!thc->areUpDownSignalsSet(signalList))
             return QStringLiteral("Up and down signals are not set");
-        const EngineError::Code code = m_engine->checkThcMotionState();
+        const EngineError::Code code = engine()->checkThcMotionState();
         if (code != EngineError::NoError)
             return engineErrorText(code);
     }
-    EngineT *engine = m_engine;
+    EngineT *engine = this->engine();
     return engineErrorText(numberedRequest(source, &EngineT::setThcStateFinished_SIG, [engine, state](int number) {
         Q_EMIT engine->setThcState_SIG(number, state);
     }));
@@ -606,15 +609,15 @@ QString EngineWrapper<EngineT>::executeHoming(const CommandSource &source)
 template<class EngineT>
 QString EngineWrapper<EngineT>::executeAxisHoming(int axis, const CommandSource &source)
 {
-    if (!m_engine->getInnermostMdiFlag() && m_engine->getScriptVisibleState() != Idle)
+    if (!engine()->getInnermostMdiFlag() && engine()->getScriptVisibleState() != Idle)
         return QStringLiteral("Device not in idle state");
-    const int number = m_engine->nextExecutionNumber();
+    const int number = engine()->nextExecutionNumber();
     EngineError::Code code = EngineError::NoError;
     const WaitEnd end = answerWait(
             source.first, [this, source](const StopActSource &stopSource) { stopAct(stopSource, source.second); },
             [this, number, &code](QEventLoop *loop, bool *done) {
                 return QObject::connect(
-                        m_engine, &EngineT::homingRequestFinished_SIG, loop,
+                        engine(), &EngineT::homingRequestFinished_SIG, loop,
                         [number, &code, loop, done](int answered, EngineError::Code answeredCode) {
                             if (answered != number || *done)
                                 return;
@@ -625,7 +628,7 @@ QString EngineWrapper<EngineT>::executeAxisHoming(int axis, const CommandSource 
                         Qt::QueuedConnection);
             },
             [this, axis, number, &source]() {
-                Q_EMIT m_engine->executeHomingRequest_SIG(axis, number, source.second);
+                Q_EMIT engine()->executeHomingRequest_SIG(axis, number, source.second);
             });
     if (end != WaitEnd::Answered)
         return engineErrorText(EngineError::FunctionStopped);
@@ -637,7 +640,7 @@ template<class EngineT>
 QString EngineWrapper<EngineT>::moveAxisIncremental(int axis, double distance, double velocity,
                                                     const CommandSource &source)
 {
-    Params *params = m_engine->getParams();
+    Params *params = engine()->getParams();
     if (!params)
         return engineErrorText(EngineError::FunctionStopped);
     const double feed = params->getFeedrate();
@@ -659,7 +662,7 @@ template<class EngineT>
 QString EngineWrapper<EngineT>::moveToPosition(bool programCoordinates, const QVector<double> &position,
                                                double velocity, const CommandSource &source)
 {
-    Params *params = m_engine->getParams();
+    Params *params = engine()->getParams();
     if (!params)
         return engineErrorText(EngineError::FunctionStopped);
     const double feed = params->getFeedrate();
@@ -679,7 +682,7 @@ template<class EngineT>
 QString EngineWrapper<EngineT>::executeProbing(bool programCoordinates, const QVector<double> &position, int probeIndex,
                                                double velocity, const CommandSource &source)
 {
-    Params *params = m_engine->getParams();
+    Params *params = engine()->getParams();
     if (!params)
         return engineErrorText(EngineError::FunctionStopped);
     QVector<double> target = position;
@@ -689,7 +692,7 @@ QString EngineWrapper<EngineT>::executeProbing(bool programCoordinates, const QV
         for (int k = 0; k < 6; ++k)
             target[k] = ref.value(k);
     }
-    const EngineError::Code check = m_engine->checkProbingConditions(target, probeIndex, velocity);
+    const EngineError::Code check = engine()->checkProbingConditions(target, probeIndex, velocity);
     if (check != EngineError::NoError)
         return engineErrorText(check);
     static const char *const words[] = {"G31", "G31.1", "G31.2", "G31.3"};
@@ -705,7 +708,7 @@ QString EngineWrapper<EngineT>::executeProbing(bool programCoordinates, const QV
         params->setFeedrate(feed);
         return engineErrorText(code);
     }
-    const bool touched = m_engine->isProbeSuccessful();
+    const bool touched = engine()->isProbeSuccessful();
     waitForZeroRefVelocity(source);
     params->setFeedrate(feed);
     return touched ? QStringLiteral("ok:True") : QStringLiteral("ok:False");
@@ -714,7 +717,7 @@ QString EngineWrapper<EngineT>::executeProbing(bool programCoordinates, const QV
 template<class EngineT>
 QString EngineWrapper<EngineT>::waitForZeroVelocity(double timeoutSeconds, const CommandSource &source)
 {
-    if (m_engine->isZeroRefVelocity())
+    if (engine()->isZeroRefVelocity())
         return QStringLiteral("ok:True");
     int timeoutMs = -1;
     if (timeoutSeconds > 0.0001)
@@ -723,7 +726,7 @@ QString EngineWrapper<EngineT>::waitForZeroVelocity(double timeoutSeconds, const
             source.first, StopFunction(),
             [this](QEventLoop *loop, bool *done) {
                 return QObject::connect(
-                        m_engine, &EngineT::zeroRefVelChanged_SIG, loop,
+                        engine(), &EngineT::zeroRefVelChanged_SIG, loop,
                         [loop, done](bool zero) {
                             if (!zero)
                                 return;
@@ -733,8 +736,8 @@ QString EngineWrapper<EngineT>::waitForZeroVelocity(double timeoutSeconds, const
                         Qt::QueuedConnection);
             },
             [this]() {
-                if (m_engine->isZeroRefVelocity())
-                    Q_EMIT m_engine->zeroRefVelChanged_SIG(true);
+                if (engine()->isZeroRefVelocity())
+                    Q_EMIT engine()->zeroRefVelChanged_SIG(true);
             },
             timeoutMs);
     return end == WaitEnd::Answered ? QStringLiteral("ok:True") : QStringLiteral("ok:False");
@@ -769,29 +772,29 @@ EngineError::Code codeWait(Wrapper &wrapper, EngineT *engine, const CommandSourc
 template<class EngineT>
 EngineError::Code EngineWrapper<EngineT>::enableMachine(bool enable, const CommandSource &source)
 {
-    return codeWait(*this, m_engine, source, &EngineT::setZerbinEnableRes_SIG,
-                    [this, enable]() { Q_EMIT m_engine->setZerbinEnable_SIG(enable); });
+    return codeWait(*this, engine(), source, &EngineT::setZerbinEnableRes_SIG,
+                    [this, enable]() { Q_EMIT engine()->setZerbinEnable_SIG(enable); });
 }
 
 template<class EngineT>
 EngineError::Code EngineWrapper<EngineT>::setJogSpeed(float speed, const CommandSource &source)
 {
-    return codeWait(*this, m_engine, source, &EngineT::setJogSpeedFinished_SIG,
-                    [this, speed]() { Q_EMIT m_engine->setJogSpeed_SIG(speed); });
+    return codeWait(*this, engine(), source, &EngineT::setJogSpeedFinished_SIG,
+                    [this, speed]() { Q_EMIT engine()->setJogSpeed_SIG(speed); });
 }
 
 template<class EngineT>
 EngineError::Code EngineWrapper<EngineT>::setJogStep(float step, const CommandSource &source)
 {
-    return codeWait(*this, m_engine, source, &EngineT::setJogStepFinished_SIG,
-                    [this, step]() { Q_EMIT m_engine->setJogStep_SIG(step); });
+    return codeWait(*this, engine(), source, &EngineT::setJogStepFinished_SIG,
+                    [this, step]() { Q_EMIT engine()->setJogStep_SIG(step); });
 }
 
 template<class EngineT>
 EngineError::Code EngineWrapper<EngineT>::setJogMode(int mode, const CommandSource &source)
 {
-    return codeWait(*this, m_engine, source, &EngineT::setJogModeFinished_SIG,
-                    [this, mode]() { Q_EMIT m_engine->setJogMode_SIG(mode); });
+    return codeWait(*this, engine(), source, &EngineT::setJogModeFinished_SIG,
+                    [this, mode]() { Q_EMIT engine()->setJogMode_SIG(mode); });
 }
 
 // ---- end of motion, homing, jog
@@ -805,13 +808,13 @@ typename EngineWrapper<EngineT>::WaitEnd EngineWrapper<EngineT>::numberedWait(
         const std::function<void(Args...)> &take, const std::function<void()> &request)
 {
     // A stopped engine's thread takes no more requests: nothing would answer.
-    if (m_engine->isStopped())
+    if (engine()->isStopped())
         return WaitEnd::Stopped;
     return answerWait(
             source.first, engineStop,
             [this, answer, number, &take](QEventLoop *loop, bool *done) {
                 // An engine that stops meanwhile answers nothing more: the wait ends with it.
-                EngineT *engine = m_engine;
+                EngineT *engine = this->engine();
                 auto *watch = new QTimer(loop);
                 watch->setInterval(100);
                 QObject::connect(watch, &QTimer::timeout, loop, [engine, loop]() {
@@ -820,7 +823,7 @@ typename EngineWrapper<EngineT>::WaitEnd EngineWrapper<EngineT>::numberedWait(
                 });
                 watch->start();
                 return QObject::connect(
-                        m_engine, answer, loop,
+                        engine, answer, loop,
                         [number, &take, loop, done](int answered, Args... args) {
                             if (answered != number || *done)
                                 return;
@@ -836,31 +839,31 @@ typename EngineWrapper<EngineT>::WaitEnd EngineWrapper<EngineT>::numberedWait(
 template<class EngineT>
 QString EngineWrapper<EngineT>::getGCodeLine(int index) const
 {
-    if (!m_engine->isGCodeFileLoaded())
+    if (!engine()->isGCodeFileLoaded())
         return QStringLiteral("GCode file is not loaded");
-    if (index < 0 || index >= m_engine->getGCodeLinesCount())
+    if (index < 0 || index >= engine()->getGCodeLinesCount())
         return QStringLiteral("GCode line does not exist");
-    return QStringLiteral("ok:") + m_engine->getGCodeLine(index);
+    return QStringLiteral("ok:") + engine()->getGCodeLine(index);
 }
 
 template<class EngineT>
 QString EngineWrapper<EngineT>::setGCodeLineNr(int index, const CommandSource &source)
 {
-    if (!m_engine->isGCodeFileLoaded())
+    if (!engine()->isGCodeFileLoaded())
         return QStringLiteral("GCode file is not loaded");
-    if (index < 0 || index >= m_engine->getGCodeLinesCount())
+    if (index < 0 || index >= engine()->getGCodeLinesCount())
         return QStringLiteral("GCode line does not exist");
-    const EngineState state = m_engine->getState();
+    const EngineState state = engine()->getState();
     if (state != EStop && state != Idle)
         return QStringLiteral("Device not in estop or idle state");
-    const int number = m_engine->nextExecutionNumber();
+    const int number = engine()->nextExecutionNumber();
     int reported = -1;
     const std::function<void(int)> take = [&reported](int line) {
         reported = line;
     };
     const WaitEnd end
             = numberedWait<int>(source, StopFunction(), &EngineT::actualGCodeLineAnswer_SIG, number, take,
-                                [this, index, number]() { Q_EMIT m_engine->scriptSetGCodeLineNr_SIG(index, number); });
+                                [this, index, number]() { Q_EMIT engine()->scriptSetGCodeLineNr_SIG(index, number); });
     if (end != WaitEnd::Answered)
         return engineErrorText(EngineError::FunctionStopped);
     return reported == index ? QStringLiteral("ok") : QStringLiteral("Set GCode actual line number error");
@@ -869,7 +872,7 @@ QString EngineWrapper<EngineT>::setGCodeLineNr(int index, const CommandSource &s
 template<class EngineT>
 EngineError::Code EngineWrapper<EngineT>::openGCodeFile(const QString &path, const CommandSource &source)
 {
-    const int number = m_engine->nextExecutionNumber();
+    const int number = engine()->nextExecutionNumber();
     EngineError::Code code = EngineError::OtherFailure;
     const std::function<void(EngineError::Code)> take = [&code](EngineError::Code answered) {
         code = answered;
@@ -882,7 +885,7 @@ EngineError::Code EngineWrapper<EngineT>::openGCodeFile(const QString &path, con
     const IpPort connection = source.first;
     const StopFunction stopLoad = [this, number, &requested](const StopActSource &) {
         if (requested)
-            Q_EMIT m_engine->stopScriptLoad_SIG(number);
+            Q_EMIT engine()->stopScriptLoad_SIG(number);
     };
     const WaitEnd end = numberedWait<EngineError::Code>(source, stopLoad, &EngineT::gcodeFileLoadAnswer_SIG, number,
                                                         take, [this, &path, number, &requested, connection]() {
@@ -890,42 +893,42 @@ EngineError::Code EngineWrapper<EngineT>::openGCodeFile(const QString &path, con
                                                             if (!m_stopFunctions.contains(connection))
                                                                 return;
                                                             requested = true;
-                                                            Q_EMIT m_engine->scriptLoadGCodeFile_SIG(path, number);
+                                                            Q_EMIT engine()->scriptLoadGCodeFile_SIG(path, number);
                                                         });
     if (end == WaitEnd::Answered)
         return code;
-    return m_engine->isStopped() ? EngineError::OtherFailure : EngineError::FunctionStopped;
+    return engine()->isStopped() ? EngineError::OtherFailure : EngineError::FunctionStopped;
 }
 
 template<class EngineT>
 QString EngineWrapper<EngineT>::closeGCodeFile(const CommandSource &source)
 {
-    const int number = m_engine->nextExecutionNumber();
+    const int number = engine()->nextExecutionNumber();
     bool closed = false;
     const std::function<void(bool)> take = [&closed](bool answered) {
         closed = answered;
     };
     const WaitEnd end = numberedWait<bool>(source, StopFunction(), &EngineT::gcodeFileCloseAnswer_SIG, number, take,
-                                           [this, number]() { Q_EMIT m_engine->scriptCloseGCodeFile_SIG(number); });
+                                           [this, number]() { Q_EMIT engine()->scriptCloseGCodeFile_SIG(number); });
     if (end == WaitEnd::Answered && closed)
         return QStringLiteral("ok");
-    return end == WaitEnd::Stopped && !m_engine->isStopped() ? engineErrorText(EngineError::FunctionStopped)
+    return end == WaitEnd::Stopped && !engine()->isStopped() ? engineErrorText(EngineError::FunctionStopped)
                                                              : QStringLiteral("Close file error");
 }
 
 template<class EngineT>
 QString EngineWrapper<EngineT>::startTrajectory(const CommandSource &source)
 {
-    if (m_engine->isStartTrajectoryRunning())
+    if (engine()->isStartTrajectoryRunning())
         return QStringLiteral("ok");
-    const int number = m_engine->nextExecutionNumber();
+    const int number = engine()->nextExecutionNumber();
     const std::function<void()> take = []() {
     };
     const WaitEnd end = numberedWait<>(
-            source, [this](const StopActSource &stopSource) { Q_EMIT m_engine->stopStartTrajectory_SIG(stopSource); },
+            source, [this](const StopActSource &stopSource) { Q_EMIT engine()->stopStartTrajectory_SIG(stopSource); },
             &EngineT::startTrajectoryAnswer_SIG, number, take,
-            [this, &source, number]() { Q_EMIT m_engine->scriptStartTrajectory_SIG(source.second, number); });
-    if (end == WaitEnd::Answered && m_engine->isTrajectoryStarted())
+            [this, &source, number]() { Q_EMIT engine()->scriptStartTrajectory_SIG(source.second, number); });
+    if (end == WaitEnd::Answered && engine()->isTrajectoryStarted())
         return QStringLiteral("ok");
     return QStringLiteral("Start trajectory error");
 }
@@ -933,64 +936,64 @@ QString EngineWrapper<EngineT>::startTrajectory(const CommandSource &source)
 template<class EngineT>
 void EngineWrapper<EngineT>::setTrajectoryPause(bool pauseOn, const CommandSource &source)
 {
-    const int number = m_engine->nextExecutionNumber();
+    const int number = engine()->nextExecutionNumber();
     const std::function<void()> take = []() {
     };
     numberedWait<>(source, StopFunction(), &EngineT::pauseTrajectoryAnswer_SIG, number, take,
-                   [this, pauseOn, number]() { Q_EMIT m_engine->scriptPauseTrajectory_SIG(pauseOn, number); });
+                   [this, pauseOn, number]() { Q_EMIT engine()->scriptPauseTrajectory_SIG(pauseOn, number); });
 }
 
 template<class EngineT>
 EngineError::Code EngineWrapper<EngineT>::setFro(int value, const CommandSource &source)
 {
-    if (value < 0 || value > m_engine->getFroMax())
+    if (value < 0 || value > engine()->getFroMax())
         return EngineError::InputOutOfRange;
-    const int number = m_engine->nextExecutionNumber();
+    const int number = engine()->nextExecutionNumber();
     EngineError::Code code = EngineError::OtherFailure;
     const std::function<void(EngineError::Code)> take = [&code](EngineError::Code answered) {
         code = answered;
     };
     const WaitEnd end = numberedWait<EngineError::Code>(
             source, StopFunction(), &EngineT::setFroFinished_SIG, number, take,
-            [this, value, number]() { Q_EMIT m_engine->setFroSpeed_SIG(number, value); });
+            [this, value, number]() { Q_EMIT engine()->setFroSpeed_SIG(number, value); });
     if (end == WaitEnd::Answered)
         return code;
-    return m_engine->isStopped() ? EngineError::OtherFailure : EngineError::FunctionStopped;
+    return engine()->isStopped() ? EngineError::OtherFailure : EngineError::FunctionStopped;
 }
 
 template<class EngineT>
 EngineError::Code EngineWrapper<EngineT>::setSro(int value, const CommandSource &source)
 {
-    if (value < 0 || value > m_engine->getSroMax())
+    if (value < 0 || value > engine()->getSroMax())
         return EngineError::InputOutOfRange;
-    const int number = m_engine->nextExecutionNumber();
+    const int number = engine()->nextExecutionNumber();
     EngineError::Code code = EngineError::OtherFailure;
     const std::function<void(EngineError::Code)> take = [&code](EngineError::Code answered) {
         code = answered;
     };
     const WaitEnd end = numberedWait<EngineError::Code>(
             source, StopFunction(), &EngineT::setSroFinished_SIG, number, take,
-            [this, value, number]() { Q_EMIT m_engine->setSroValue_SIG(number, value); });
+            [this, value, number]() { Q_EMIT engine()->setSroValue_SIG(number, value); });
     if (end == WaitEnd::Answered)
         return code;
-    return m_engine->isStopped() ? EngineError::OtherFailure : EngineError::FunctionStopped;
+    return engine()->isStopped() ? EngineError::OtherFailure : EngineError::FunctionStopped;
 }
 
 template<class EngineT>
 EngineError::Code EngineWrapper<EngineT>::runPyAction(const QString &name, const CommandSource &source)
 {
-    const int number = m_engine->nextExecutionNumber();
+    const int number = engine()->nextExecutionNumber();
     EngineError::Code code = EngineError::ActionNotReady;
     const std::function<void(EngineError::Code)> take = [&code](EngineError::Code answered) {
         code = answered;
     };
     const WaitEnd end = numberedWait<EngineError::Code>(
             source, StopFunction(), &EngineT::runPyActionFinished_SIG, number, take, [this, &name, number]() {
-                Q_EMIT m_engine->runPyAction_SIG(ActSource(ActSourceType::engineWrapper, 0), number, name);
+                Q_EMIT engine()->runPyAction_SIG(ActSource(ActSourceType::engineWrapper, 0), number, name);
             });
     if (end == WaitEnd::Answered)
         return code;
-    return m_engine->isStopped() ? EngineError::ActionNotReady : EngineError::FunctionStopped;
+    return engine()->isStopped() ? EngineError::ActionNotReady : EngineError::FunctionStopped;
 }
 
 namespace {
@@ -1006,7 +1009,7 @@ QString scriptAxisValue(int axis, double storeValue)
 template<class EngineT>
 QString EngineWrapper<EngineT>::getWorkOffset(int n) const
 {
-    Params *params = m_engine->getParams();
+    Params *params = engine()->getParams();
     if (!params)
         return engineErrorText(EngineError::OtherFailure);
     bool ok = false;
@@ -1022,7 +1025,7 @@ QString EngineWrapper<EngineT>::getWorkOffset(int n) const
 template<class EngineT>
 QString EngineWrapper<EngineT>::setWorkOffset(int n, const QList<double> &values) const
 {
-    Params *params = m_engine->getParams();
+    Params *params = engine()->getParams();
     if (!params)
         return engineErrorText(EngineError::OtherFailure);
     Vector6 offset(0, 0, 0, 0, 0, 0);

@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <atomic>
 #include <functional>
 
 class Engine;
@@ -43,13 +44,23 @@ public:
         TimedOut, // the wait's own time limit passed first
     };
 
+    // The wrapper of the program's engine, which it takes when a command first needs it.
     static EngineWrapper &getInstance();
+    // A wrapper of the given engine (the program's when null, taken at its first use).
     explicit EngineWrapper(EngineT *engine);
     ~EngineWrapper();
     EngineWrapper(const EngineWrapper &) = delete;
     EngineWrapper &operator=(const EngineWrapper &) = delete;
 
-    EngineT *engine() const { return m_engine; }
+    EngineT *engine() const
+    {
+        EngineT *e = m_engine.load(std::memory_order_acquire);
+        if (!e) {
+            e = EngineT::getInstance();
+            m_engine.store(e, std::memory_order_release);
+        }
+        return e;
+    }
 
     // Runs and removes the connection's stop function, if one is stored. Otherwise the stop is
     // kept until forgetStop(), so a wait that the connection's running command enters later
@@ -175,7 +186,7 @@ public:
     HoldPoint &requestHoldPoint() { return m_requestHold; }
 
 private:
-    EngineT *m_engine = nullptr;
+    mutable std::atomic<EngineT *> m_engine{nullptr};
     HoldPoint m_requestHold;
     QMap<IpPort, StopFunction> m_stopFunctions;
     QMap<IpPort, StopActSource> m_pendingStops;

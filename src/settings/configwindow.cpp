@@ -5,6 +5,7 @@
 #include "keys/keycontrolpages.h"
 #include "settings/axespage.h"
 #include "settings/controllernotice.h"
+#include "settings/enginestatewidgets.h"
 #include "settings/frosropage.h"
 #include "settings/generalpage.h"
 #include "settings/homeorderpage.h"
@@ -21,9 +22,6 @@
 #include "base/ui/windowfit.h"
 
 #include <QCloseEvent>
-#include <QComboBox>
-#include <QFormLayout>
-#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,90 +35,23 @@
 
 namespace {
 
-// The page notice; with what the page that went held unconfirmed, which was not taken.
-QLabel *controllerNotice(const QStringList &notTaken = {})
+// The page notice; with what the page that went held typed and not confirmed, which comes back
+// with the page.
+QLabel *controllerNotice(const QList<typededits::Kept> &kept = {})
 {
     QString text = controllernotice::pageText();
-    if (!notTaken.isEmpty())
+    if (!kept.isEmpty()) {
+        QStringList named;
+        for (const typededits::Kept &k : kept)
+            named << k.description;
         text += QStringLiteral("\n\n")
                 + ConfigWindow::tr(
-                          "Typed but not yet confirmed when the controller was disconnected, and not taken: %1")
-                          .arg(notTaken.join(QStringLiteral("; ")));
+                          "Typed but not yet confirmed when the controller was disconnected, and not sent: %1. "
+                          "Each comes back into its field when a controller is connected again, if the "
+                          "field shows the value it was typed over.")
+                          .arg(named.join(QStringLiteral("; ")));
+    }
     return controllernotice::make(text, "controllerSettingsNotice");
-}
-
-bool layoutHolds(QLayoutItem *item, const QWidget *w)
-{
-    if (!item)
-        return false;
-    if (item->widget())
-        return item->widget() == w || item->widget()->isAncestorOf(w);
-    if (const QLayout *layout = item->layout()) {
-        for (int i = 0; i < layout->count(); ++i) {
-            if (layoutHolds(layout->itemAt(i), w))
-                return true;
-        }
-    }
-    return false;
-}
-
-// The caption of a field: the label of its row in a form or a grid of one of its parents.
-QString captionOf(const QWidget *field)
-{
-    for (const QWidget *p = field->parentWidget(); p; p = p->parentWidget()) {
-        for (const QFormLayout *form : p->findChildren<QFormLayout *>()) {
-            for (int r = 0; r < form->rowCount(); ++r) {
-                if (!layoutHolds(form->itemAt(r, QFormLayout::FieldRole), field))
-                    continue;
-                QLayoutItem *label = form->itemAt(r, QFormLayout::LabelRole);
-                if (const auto *l = label ? qobject_cast<const QLabel *>(label->widget()) : nullptr)
-                    return l->text();
-            }
-        }
-        for (const QGridLayout *grid : p->findChildren<QGridLayout *>()) {
-            for (int i = 0; i < grid->count(); ++i) {
-                if (!layoutHolds(grid->itemAt(i), field))
-                    continue;
-                int row = 0, column = 0, rows = 0, columns = 0;
-                grid->getItemPosition(i, &row, &column, &rows, &columns);
-                QLayoutItem *label = column > 0 ? grid->itemAtPosition(row, 0) : nullptr;
-                if (const auto *l = label ? qobject_cast<const QLabel *>(label->widget()) : nullptr)
-                    return l->text();
-            }
-        }
-    }
-    return QString();
-}
-
-// Where a field stands on its page and what it holds: "X > Soft limit plus: 250", the tabs inside
-// the page first, then its caption.
-QString describedEdit(QWidget *page, QLineEdit *edit)
-{
-    QStringList where;
-    for (QWidget *p = edit; p && p != page; p = p->parentWidget()) {
-        auto *tabs = qobject_cast<QTabWidget *>(p->parentWidget() ? p->parentWidget()->parentWidget() : nullptr);
-        if (tabs && tabs->indexOf(p) >= 0)
-            where.prepend(tabs->tabText(tabs->indexOf(p)));
-    }
-    const QString caption = captionOf(edit);
-    if (!caption.isEmpty())
-        where << caption;
-    return where.isEmpty() ? edit->text() : where.join(QStringLiteral(" > ")) + QStringLiteral(": ") + edit->text();
-}
-
-// The fields of a page that go with it holding text the operator typed and has not confirmed (nor
-// had refused). Their ends of editing are silenced: the page goes with a controller no longer
-// there, and an edit sent now would be lost at the next connection's read all the same.
-QStringList unconfirmedEdits(QWidget *page)
-{
-    QStringList edits;
-    for (QLineEdit *edit : page->findChildren<QLineEdit *>()) {
-        if (!edit->isModified() || edit->isReadOnly() || qobject_cast<QComboBox *>(edit->parentWidget()))
-            continue;
-        edit->blockSignals(true);
-        edits << describedEdit(page, edit);
-    }
-    return edits;
 }
 
 } // namespace
@@ -172,7 +103,7 @@ ConfigWindow::ConfigWindow(QWidget *parent, Engine *engine)
         for (const Page &p : qAsConst(m_entries)) {
             if (p.scroll && p.scroll->widget() && p.scroll->widget()->isAncestorOf(edit))
                 return m_tabs->tabText(m_tabs->indexOf(p.scroll)) + QStringLiteral(" > ")
-                       + describedEdit(p.scroll->widget(), edit);
+                       + typededits::describe(p.scroll->widget(), edit);
         }
         return edit->text();
     };
@@ -219,7 +150,9 @@ void ConfigWindow::insertPage(int index)
 {
     Page &entry = m_entries[index];
     const bool shown = !entry.fromController || m_engine->getDeviceDelegat()->isConnected();
-    QWidget *page = shown ? entry.make() : controllerNotice(entry.notTaken);
+    QWidget *page = shown ? entry.make() : controllerNotice(entry.kept);
+    if (shown && entry.fromController)
+        editgate::needsController(page, m_engine->getDeviceDelegat());
     m_pages[index] = page;
     // Every page scrolls: the window fits a small screen whatever a page's least size.
     auto *scroll = new QScrollArea;
@@ -242,10 +175,23 @@ void ConfigWindow::showControllerPages()
         const bool isNotice = shown && shown->objectName() == QLatin1String("controllerSettingsNotice");
         if (connected != isNotice)
             continue;
-        // A value typed on the page that goes and not confirmed is lost with it: the notice says
-        // so, as the edit was not taken.
-        entry.notTaken = connected || !shown ? QStringList() : unconfirmedEdits(shown);
-        QWidget *page = connected ? entry.make() : controllerNotice(entry.notTaken);
+        // A value typed on the page that goes and not confirmed is kept (nothing of it is sent):
+        // the notice names it, and the next connection's page takes it back into its field where
+        // that shows the value it was typed over; what it cannot take is said not taken.
+        QWidget *page = nullptr;
+        if (connected) {
+            page = entry.make();
+            editgate::needsController(page, m_engine->getDeviceDelegat());
+            const QStringList lost = typededits::putBack(page, entry.kept);
+            entry.kept.clear();
+            if (!lost.isEmpty())
+                typededits::sayNotTaken(
+                        this, tr("Typed but not yet confirmed when the controller was disconnected, and not taken: %1"),
+                        lost);
+        } else {
+            entry.kept = shown ? typededits::take(shown) : QList<typededits::Kept>();
+            page = controllerNotice(entry.kept);
+        }
         // The page that goes may hold the focus or an open popup: deleted once this notice's
         // handling has ended.
         entry.scroll->takeWidget();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/ui/typededits.h"
+
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -70,7 +72,9 @@ private:
         const char *title;
         std::function<QWidget *()> make;
         bool fromController = false;
-        QStringList notTaken;
+        // What was typed on the controller page that went and not confirmed: named in the
+        // notice, put back into the page the next connection makes.
+        QList<typededits::Kept> kept;
         QScrollArea *scroll = nullptr;
     };
     void addControllerPage(const char *title, std::function<QWidget *()> make);

@@ -1,5 +1,6 @@
 #include "settings/enginestatewidgets.h"
 
+#include "device/devicedelegat.h"
 #include "engine/engine.h"
 
 #include <QApplication>
@@ -151,7 +152,28 @@ private:
         return plain && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab || key->key() == Qt::Key_Escape);
     }
 
+public:
+    void addControllerPart(QWidget *root, DeviceDelegat *device)
+    {
+        if (!m_controllerParts.contains(root))
+            connect(root, &QObject::destroyed, this, [this, root] { m_controllerParts.remove(root); });
+        m_controllerParts.insert(root, device);
+    }
+    // w is (in) a part that needs a connected controller, and none is connected. The windows a
+    // part opens are the part's too.
+    bool withoutController(const QWidget *w) const
+    {
+        for (; w && !m_controllerParts.isEmpty(); w = w->parentWidget()) {
+            const auto it = m_controllerParts.constFind(w);
+            if (it != m_controllerParts.constEnd())
+                return !*it || !(*it)->isConnected();
+        }
+        return false;
+    }
+
+private:
     QHash<const QWidget *, Rule> m_rules;
+    QHash<const QWidget *, QPointer<DeviceDelegat>> m_controllerParts;
 };
 
 } // namespace
@@ -172,8 +194,17 @@ void guard(QWidget *root, Engine *engine, StateRule allowed, const QString &warn
         Gate::instance()->add(root, Rule{engine, allowed, warning});
 }
 
+void needsController(QWidget *root, DeviceDelegat *device)
+{
+    if (root)
+        Gate::instance()->addControllerPart(root, device);
+}
+
 bool allows(const QWidget *w)
 {
+    // Said by the page's notice, which names the edit as it replaces the page.
+    if (Gate::instance()->withoutController(w))
+        return false;
     const Rule *rule = Gate::instance()->refusing(w);
     if (!rule)
         return true;

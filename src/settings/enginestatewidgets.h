@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 
+class DeviceDelegat;
 class Engine;
 
 // A widget told of every engine state change (in the GUI thread, in the engine's order).
@@ -60,5 +61,12 @@ void guard(QWidget *root, Engine *engine, StateRule allowed, const QString &warn
 // focus leaves it, the answer to a question box): true when no guarded part holds w or every one
 // that does allows the engine's present state; otherwise sends the warning and returns false.
 bool allows(const QWidget *w);
+
+// The parts that show what a connected controller holds (the settings window's controller pages,
+// and the windows they open): an end of editing there while no controller is connected is not
+// taken, and the text stays as typed, still changed. It comes as the link drops, when the
+// reconnect prompt takes the focus: sent then, the value would reach a device model that has no
+// controller to take it, and be gone without a word at the next connection.
+void needsController(QWidget *root, DeviceDelegat *device);
 
 } // namespace editgate

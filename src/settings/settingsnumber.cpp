@@ -1,5 +1,6 @@
 #include "settings/settingsnumber.h"
 
+#include "base/ui/typededits.h"
 #include "settings/enginestatewidgets.h"
 
 #include <QLineEdit>
@@ -60,8 +61,10 @@ void bindOperatorEdit(QLineEdit *edit, std::function<bool(const QString &)> appl
 
 void showFieldText(QLineEdit *edit, const QString &text)
 {
-    const bool wasBlocked = edit->blockSignals(true);
-    edit->setText(text);
-    edit->setModified(false);
-    edit->blockSignals(wasBlocked);
+    typededits::showStored(edit, text);
+}
+
+void resetFieldText(QLineEdit *edit, const QString &text)
+{
+    typededits::show(edit, text);
 }

@@ -26,6 +26,10 @@ std::optional<int> parseSettingsInteger(const QString &text);
 // stays as typed and changed.
 void bindOperatorEdit(QLineEdit *edit, std::function<bool(const QString &)> apply, std::function<void()> revert);
 
-// Sets the text of a field the operator may edit without emitting its signals (restoring the
-// blocking state that was in force); the field counts as unchanged afterwards.
+// Shows a stored value in a field the operator may edit, without emitting its signals; the field
+// counts as unchanged afterwards. Text the operator typed there and has not confirmed stays while
+// the value it was typed over is shown again unchanged (a reconnection announces every value
+// again); a changed value replaces it and says it was not taken (typededits::showStored).
 void showFieldText(QLineEdit *edit, const QString &text);
+// Shows the text whatever the field holds: a refused edit dropped for the stored value.
+void resetFieldText(QLineEdit *edit, const QString &text);

@@ -294,8 +294,13 @@ bool OffsetsConfigWidget::checkEdits()
 {
     for (QLineEdit *e : m_edits) {
         if (!parseSettingsNumber(e->text())) {
-            if (Params *params = m_engine->getParams())
-                workOffsetChanged_SLOT(params->getWorkOffset());
+            // Every value typed and not applied goes with the one that is no number.
+            if (Params *params = m_engine->getParams()) {
+                const Vector6 offset = params->getWorkOffset();
+                DeviceDelegat *d = m_engine->getDeviceDelegat();
+                for (int a = 0; a < 6; ++a)
+                    resetFieldText(m_edits[a], fixed4(axisValueToDeg(d, a, offset.value(a))));
+            }
             return false;
         }
     }
@@ -312,8 +317,11 @@ void OffsetsConfigWidget::workOffsetApplyButtonClicked_SLOT()
     checkEdits();
     DeviceDelegat *d = m_engine->getDeviceDelegat();
     Vector6 offset;
-    for (int a = 0; a < 6; ++a)
+    for (int a = 0; a < 6; ++a) {
         offset.at(a) = axisValueToRad(d, a, parseSettingsNumber(m_edits[a]->text()).value_or(0.0));
+        // Taken: the store's announcement shows it as stored.
+        m_edits[a]->setModified(false);
+    }
     params->setCurrentWorkOffsetBase(offset);
 }
 

@@ -16,8 +16,10 @@ class QTableWidgetItem;
 // The work coordinate systems: the active system's offsets with "apply" and the zero buttons,
 // and a table of the nine bases G54 to G59.3 with their names. Everything lives in the parameter
 // store; the window shows what the store announces. Edits are taken only in E-stop or Idle (a
-// warning otherwise). Values of an angular axis are shown in degrees. Its texts follow a change of
-// language.
+// warning otherwise). Values of an angular axis are shown in degrees. An offset typed into the six
+// edits and not applied stays over an announcement of the value it was typed over (a reconnection
+// announces them all again); one the store changes under it is shown, the typed one said not
+// taken. Its texts follow a change of language.
 class OffsetsConfigWidget : public QWidget
 {
     Q_OBJECT

@@ -1178,18 +1178,13 @@ TEST(EngineConnection, AnEStopInsideTheEnablesWaitWinsOverTheEnable)
     }
 }
 
-// A connection that ends inside the pause before its configuration (the engine is held at the
-// pause's start while the controller selection drops the link) leaves that configuration without
-// a connection, and a Connect pressed in the pause starts the next one. That connection's
-// sequence is held in the device model's thread once its link has connected, until the first
-// connection's pause has ended. The link is told "configured" once, after the new connection's
-// sequence has ended, by the new connection's own configuration; the profile is read once, and
-// the new connection then takes its settings and enables as any other.
-// Disabled: it fails on today's code (the new connection never stands); the device model's
-// guard alone does not mend it, and the engine's own check of the connection at the pause's end
-// still has to keep the sequence's end that a connection lost before its configuration reports
-// (EngineLifecycle.ConnectionLostBeforeItsConfigurationIsReportedAndTheNextConnectStands).
-TEST(EngineConnection, DISABLED_AConnectionLostInItsPauseNeverConfiguresTheNextOne)
+namespace {
+
+// Where the new connection's result reaches the engine: inside the first connection's profile
+// read (which runs an event loop), or inside its pause.
+enum class NewResultIn { TheRead, ThePause };
+
+void connectionLostInItsPause(NewResultIn where)
 {
     {
         QMutexLocker lock(&EarlierHandler::mutex());
@@ -1226,30 +1221,35 @@ TEST(EngineConnection, DISABLED_AConnectionLostInItsPauseNeverConfiguresTheNextO
     } clearHook{link->configuredHoldPoint()};
 
     testutil::HoldGate pause(e->connectPauseHoldPoint());
-    testutil::HoldGate sequence(driver->positionReportHoldPoint(),
-                                [linkConnects] { return linkConnects->load() >= 2; });
     const int configuredBefore = rig.rec.configured;
     Q_EMIT e->connectToDevice_SIG(QHostAddress(QHostAddress::LocalHost), QString());
     ASSERT_TRUE(pause.waitHeld(60000));
     ASSERT_EQ(results->load(), 1);
     ASSERT_TRUE(f->isConnected());
 
-    // As the controller selection disconnects; then Connect, which the engine takes in the pause.
+    // As the controller selection disconnects; then Connect.
     Q_EMIT f->disconnectDevice_SIG();
     ASSERT_TRUE(testutil::waitUntil([&] { return !f->isConnected(); }, 30000));
-    Q_EMIT e->connectToDevice_SIG(QHostAddress(QHostAddress::LocalHost), QString());
-    pause.release();
-    ASSERT_TRUE(sequence.waitHeld(60000));
-    ASSERT_EQ(results->load(), 1) << "the new connection's sequence ended before its hold";
-    // The first connection's pause ends (its configuration begins, or it is dropped) while the
-    // new connection's sequence waits.
-    ASSERT_TRUE(testutil::waitUntil(
-            [&] {
-                return EarlierHandler::saw(QStringLiteral("setting configuration"))
-                       || EarlierHandler::saw(QStringLiteral("connection ended before its configuration"));
-            },
-            30000));
-    sequence.release();
+    if (where == NewResultIn::ThePause) {
+        // The device model connects while the engine's thread stands at the pause's start: the
+        // new result waits in the engine's queue and comes inside the pause.
+        Q_EMIT e->getDevice()->connectToDevice_SIG(QHostAddress(QHostAddress::LocalHost));
+        ASSERT_TRUE(testutil::waitUntil([&] { return results->load() == 2; }, 60000));
+        pause.release();
+    } else {
+        // Connect, which the engine takes in the pause. The new connection's sequence is held in
+        // the device model's thread once its link has connected, until the first connection's
+        // pause has ended and its configuration has begun.
+        testutil::HoldGate sequence(driver->positionReportHoldPoint(),
+                                    [linkConnects] { return linkConnects->load() >= 2; });
+        Q_EMIT e->connectToDevice_SIG(QHostAddress(QHostAddress::LocalHost), QString());
+        pause.release();
+        ASSERT_TRUE(sequence.waitHeld(60000));
+        ASSERT_EQ(results->load(), 1) << "the new connection's sequence ended before its hold";
+        ASSERT_TRUE(testutil::waitUntil([&] { return EarlierHandler::saw(QStringLiteral("setting configuration")); },
+                                        30000));
+        sequence.release();
+    }
 
     ASSERT_TRUE(testutil::waitUntil(
             [&] {
@@ -1258,9 +1258,19 @@ TEST(EngineConnection, DISABLED_AConnectionLostInItsPauseNeverConfiguresTheNextO
             },
             60000));
     ASSERT_TRUE(testutil::waitUntil([&] { return e->isConnected() && rig.rec.sequenceEnds.load() > 0; }, 60000));
+    // The first connection's handling has given way (and so has ended): nothing of it comes later.
+    const QString dropped = where == NewResultIn::ThePause
+                                    ? QStringLiteral("a newer connection came before this one's configuration")
+                                    : QStringLiteral("a newer connection came during this one's configuration");
+    EXPECT_TRUE(testutil::waitUntil([&] { return EarlierHandler::saw(dropped); }, 60000));
+    // What the engine announced until then has reached this thread.
+    QMetaObject::invokeMethod(
+            e, [] {}, Qt::BlockingQueuedConnection);
+    QCoreApplication::processEvents();
     EXPECT_EQ(configuredAt->values(), QList<int>{2}) << "the link was told configured before the new connection's end";
     EXPECT_EQ(rig.rec.configured, configuredBefore + 1);
     EXPECT_EQ(rig.rec.sequenceEnds.load(), 1);
+    EXPECT_TRUE(rig.rec.warnings.isEmpty()) << rig.rec.warnings.join('\n').toStdString();
     link->configuredHoldPoint().clear();
 
     // The new connection stands as any other.
@@ -1273,4 +1283,24 @@ TEST(EngineConnection, DISABLED_AConnectionLostInItsPauseNeverConfiguresTheNextO
     ASSERT_TRUE(rig.connect());
     EXPECT_EQ(rig.rec.sequenceEnds.load(), endsBefore + 1);
     EXPECT_EQ(rig.rec.configured, configuredBefore + 2);
+}
+
+} // namespace
+
+// A connection that ends inside the pause before its configuration (the engine is held at the
+// pause's start while the controller selection drops the link) leaves that configuration without
+// a connection, and the next connection's result may reach the engine inside that pause or inside
+// the profile read that follows it, both of which run event loops. Either way the first
+// connection, gone, is not configured: the new one is, once the first one's handling has
+// returned. The link is told "configured" once, after the new connection's sequence has ended;
+// the profile read is announced once, the new connection's sequence ends once, and the new
+// connection then takes its settings and enables as any other.
+TEST(EngineConnection, AConnectionLostInItsPauseNeverConfiguresTheNextOne)
+{
+    for (NewResultIn where : {NewResultIn::TheRead, NewResultIn::ThePause}) {
+        SCOPED_TRACE(where == NewResultIn::TheRead ? "the new result inside the read" : "inside the pause");
+        connectionLostInItsPause(where);
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
 }

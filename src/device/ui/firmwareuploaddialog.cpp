@@ -116,6 +116,25 @@ bool FirmwareUploadDialog::imageFor(const QString &model, QString *resource, int
     return false;
 }
 
+QString FirmwareUploadDialog::imagePath(const QString &resource) const
+{
+    if (m_imageFolder.isEmpty())
+        return resource;
+    return m_imageFolder + QLatin1Char('/') + resource.mid(3);
+}
+
+bool FirmwareUploadDialog::hasImage() const
+{
+    QString resource;
+    return imageFor(m_descriptor._details.modelText(), &resource, nullptr) && QFile::exists(imagePath(resource));
+}
+
+bool FirmwareUploadDialog::isImageInstalled(const QString &model)
+{
+    QString resource;
+    return imageFor(model, &resource, nullptr) && QFile::exists(resource);
+}
+
 QString FirmwareUploadDialog::failureText(uint ipv4, bool isNAck, NAckReason_t reason)
 {
     QString text = tr("Device (IP: %1.%2.%3.%4) firmware update failed")
@@ -147,9 +166,7 @@ int FirmwareUploadDialog::exec()
         return 0; // a second run: the first one has ended the worker
     m_worker.start(QThread::InheritPriority);
 
-    QString path = resource;
-    if (!m_imageFolder.isEmpty())
-        path = m_imageFolder + QLatin1Char('/') + resource.mid(3);
+    const QString path = imagePath(resource);
     // The program's own image, or one of the folder set for it, read by the rule of outside files.
     const boundedfile::Result file = boundedfile::read(path, boundedfile::kMaxFirmwareFileBytes);
     QByteArray image = file.bytes;
@@ -239,4 +256,9 @@ bool runFirmwareUpload(const ZerbinDescriptor &descriptor)
 {
     FirmwareUploadDialog dialog(descriptor);
     return dialog.exec() == QDialog::Accepted;
+}
+
+bool firmwareImageInstalled(const ZerbinDescriptor &descriptor)
+{
+    return FirmwareUploadDialog::isImageInstalled(descriptor._details.modelText());
 }

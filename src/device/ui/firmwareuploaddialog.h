@@ -26,6 +26,10 @@ public:
     // The image resource and controller kind for a model text (case ignored); false for a model
     // the program carries no firmware for.
     static bool imageFor(const QString &model, QString *resource, int *kind);
+    // Whether the image for the model is there to upload: the model has one in the table and the
+    // program holds its resource (or the image folder its file, when one is set).
+    bool hasImage() const;
+    static bool isImageInstalled(const QString &model);
     // The failure message's text for the controller at ipv4.
     static QString failureText(uint ipv4, bool isNAck, NAckReason_t reason);
 
@@ -59,6 +63,8 @@ protected:
 
 private:
     quint64 descriptorSerial() const;
+    // Where the image of a resource name is read from: the resource, or the image folder's file.
+    QString imagePath(const QString &resource) const;
     // Asks the worker to end and waits for it, so the connector never outlives its thread's run.
     void stopWorker();
 
@@ -74,3 +80,6 @@ private:
 // The upload the main window runs when the operator agrees to update the controller's firmware
 // (ControllerConnectionReports::setFirmwareUploader): modal, true when the controller came back.
 bool runFirmwareUpload(const ZerbinDescriptor &descriptor);
+// Whether the program holds a firmware image for the controller's model: what decides whether a
+// version mismatch offers the upload (ControllerConnectionReports::setFirmwareImageCheck).
+bool firmwareImageInstalled(const ZerbinDescriptor &descriptor);

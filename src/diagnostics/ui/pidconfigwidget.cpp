@@ -396,6 +396,7 @@ void MKitPidConfigWidget::edZeroOffsetEditingFinished_SLOT()
     qCDebug(lcPidTuning) << "zero offset entered:" << m_edZeroOffset->text();
     double x = 0.0;
     if (parseFinite(m_edZeroOffset->text(), &x) && std::fabs(x) <= 2.0) {
+        m_edZeroOffset->setModified(false);
         Q_EMIT m_device->setMotionKitOutZeroOffset_SIG(m_kit, x);
         qCDebug(lcPidTuning) << "emit" << x;
         return;
@@ -412,6 +413,7 @@ void MKitPidConfigWidget::edErrorAlarmThresholdEditingFinished_SLOT()
     const int value = m_edMaxError->text().trimmed().toInt(&ok, 10);
     if (ok && value > 1) {
         record.alarmTh = value;
+        m_edMaxError->setModified(false);
         Q_EMIT m_device->setMotionKitPidSettings_SIG(m_kit, record);
         return;
     }
@@ -447,6 +449,8 @@ void MKitPidConfigWidget::pidGainEditingFinished_SLOT()
     for (int g = 0; g < 5; ++g) {
         if (!parsed[g])
             *gainField(device, g) = gainOf(record, g);
+        else
+            m_gainEdits[g]->setModified(false); // sent
     }
     Q_EMIT m_device->setMotionKitPidSettings_SIG(m_kit, device);
 }

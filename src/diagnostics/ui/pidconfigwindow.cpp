@@ -1,6 +1,7 @@
 #include "diagnostics/ui/pidconfigwindow.h"
 
 #include "base/ui/languagechange.h"
+#include "base/ui/typededits.h"
 #include "base/ui/windowfit.h"
 #include "device/devicedelegat.h"
 #include "diagnostics/ui/pidconfigwidget.h"
@@ -56,7 +57,24 @@ void MKitPidConfigWindow::setupWidget(DeviceDelegat *device, MotionKitDescriptor
     m_panel->setupWidget(device, kit);
     if (device) {
         connect(device, &DeviceDelegat::cleanup_SIG, this, &QWidget::close);
-        connect(device, &DeviceDelegat::deviceDisconnected_SIG, this, &QWidget::close);
+        // The window goes with the controller: what was typed and not sent yet goes with it, said
+        // not taken (its ends of editing are silenced first: nothing is sent to a controller that
+        // is gone as the fields lose the focus).
+        connect(device, &DeviceDelegat::deviceDisconnected_SIG, this, [this] {
+            if (!isVisible())
+                return;
+            QStringList typed;
+            for (const typededits::Kept &k : typededits::take(this))
+                typed << k.description;
+            QWidget *near = parentWidget();
+            const QString title = windowTitle();
+            close();
+            typededits::sayNotTaken(near,
+                                    tr("%1: typed but not yet sent when the controller was disconnected, and not "
+                                       "taken: %2")
+                                            .arg(title, QStringLiteral("%1")),
+                                    typed);
+        });
     }
 }
 

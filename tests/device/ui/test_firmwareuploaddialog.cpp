@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -175,6 +176,29 @@ TEST_F(FirmwareUploadDialogTest, RefusedWithoutShowingTheWindow)
     }
 }
 
+// An image counts as there only where its file is: the program itself carries none, for any model
+// of the table; a dialog reading from a folder has the one the folder holds.
+TEST_F(FirmwareUploadDialogTest, AnImageIsThereOnlyWhereItsFileIs)
+{
+    for (const char *model : {"zerbin/ip-k", "zerbin/ip-w", "ZERBIN/IP-R", "zerbin/ip-nx", "zerbin/ip-wx2"}) {
+        EXPECT_FALSE(FirmwareUploadDialog::isImageInstalled(QString::fromLatin1(model))) << model;
+        ZerbinDescriptor d = descriptorFor("127.0.0.2", model, 5);
+        EXPECT_FALSE(firmwareImageInstalled(d)) << model;
+    }
+    writeImage("ZERBIN_IP_R.hnfmw", makeImage(2));
+    const struct
+    {
+        const char *model;
+        bool there;
+    } cases[] = {{"zerbin/ip-r", true}, {"ZERBIN/IP-R", true}, {"zerbin/ip-k", false}, {"zerbin/ip-rio", false}};
+    for (const auto &c : cases) {
+        FirmwareUploadDialog dialog(descriptorFor("127.0.0.2", c.model, 5), settings);
+        EXPECT_FALSE(dialog.hasImage()) << c.model << ": the program's own resources";
+        dialog.setImageFolder(images.path());
+        EXPECT_EQ(dialog.hasImage(), c.there) << c.model;
+    }
+}
+
 TEST_F(FirmwareUploadDialogTest, UploadsAndWaitsForTheControllerToComeBack)
 {
     const int chunks = 4;
@@ -249,10 +273,13 @@ TEST_F(FirmwareUploadDialogTest, RefusedHeaderShowsTheReasonAndEndsWithZero)
     EXPECT_EQ(boxText, QStringLiteral("Device (IP: 127.0.0.2) firmware update failed\nError code: nackBADHWNAME"));
 }
 
-// Disabled: on some runs the worker takes up the upload request only after the wait for the
-// switching text has run out (the discovery starts 20 s late), so the close comes too late to
-// test the switch. Enable again once the dialog's start is made observable to the test.
-TEST_F(FirmwareUploadDialogTest, DISABLED_ClosingDuringTheSwitchEndsWithZeroAndNoThreadLeft)
+// Closed while it switches the controller into its bootloader (a controller that never answers the
+// switch's polls): the dialog ends with 0 and no thread of it is left. The switch is watched from
+// the dialog's own event loop, by a timer. (A wait nested in a zero-time single shot, delivered
+// by the dialog's loop, never got the worker's switching notice, queued behind it before it ran:
+// the event loop's nested turns deliver only what is queued after the delivery began. The
+// switching text came once the wait had run out, too late for the close to be the switch's.)
+TEST_F(FirmwareUploadDialogTest, ClosingDuringTheSwitchEndsWithZeroAndNoThreadLeft)
 {
     writeImage("ZERBIN_IP_R.hnfmw", makeImage(2));
     Behaviour stuck = returning(79);
@@ -262,14 +289,28 @@ TEST_F(FirmwareUploadDialogTest, DISABLED_ClosingDuringTheSwitchEndsWithZeroAndN
 
     auto dialog = std::make_unique<FirmwareUploadDialog>(descriptorFor("127.0.0.2", "zerbin/ip-r", 79), settings);
     dialog->setImageFolder(images.path());
-    QTimer::singleShot(0, dialog.get(), [&] {
-        ASSERT_TRUE(testutil::waitUntil(
-                [&] { return dialog->label()->text() == QStringLiteral("Switching device to bootloader mode"); },
-                AnswerWaitMs));
-        EXPECT_EQ(dialog->progressBar()->maximum(), 0); // busy
+    const QString switching = QStringLiteral("Switching device to bootloader mode");
+    bool closedInTheSwitch = false;
+    int barMaximum = -1;
+    const QDeadlineTimer deadline(qint64(AnswerWaitMs) * testutil::waitScale());
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!dialog->isVisible() && !deadline.hasExpired())
+            return;
+        if (dialog->label()->text() == switching) {
+            closedInTheSwitch = true;
+            barMaximum = dialog->progressBar()->maximum();
+        } else if (!deadline.hasExpired()) {
+            return;
+        }
+        watch.stop();
         dialog->close();
     });
+    watch.start();
     EXPECT_EQ(dialog->exec(), 0);
+    EXPECT_TRUE(closedInTheSwitch) << dialog->label()->text().toStdString();
+    EXPECT_EQ(barMaximum, 0); // busy
     EXPECT_FALSE(dialog->isWorkerRunning());
     dialog.reset();
 }

@@ -339,6 +339,42 @@ TEST(PidWindow, TitleGeometryAndCloseOnDisconnect)
     EXPECT_TRUE(QTest::qWaitFor([&] { return next.isNull(); }, 30000));
 }
 
+// The window closes with the controller: a gain typed and not sent yet goes with it, said not taken
+// in a box naming it, and nothing of it is sent as the window and its fields go; a value sent
+// before is not named.
+TEST(PidWindow, WhatWasTypedAndNotSentWhenTheControllerGoesIsSaidNotTaken)
+{
+    TempSettings settings;
+    StandInDevice device;
+    QPointer<MKitPidConfigWindow> w = new MKitPidConfigWindow();
+    w->setupWidget(&device, kitOf(1));
+    w->show();
+    auto *panel = w->findChild<MKitPidConfigWidget *>();
+    ASSERT_NE(panel, nullptr);
+    finishEditing(panel->alarmThresholdEdit(), QStringLiteral("5"));
+    ASSERT_EQ(device.sentPid.size(), 1);
+    QLineEdit *gain = panel->gainEdit(0);
+    gain->setFocus();
+    gain->selectAll();
+    QTest::keyClicks(gain, QStringLiteral("9"));
+    device.sentPid.clear();
+    const QString title = w->windowTitle();
+
+    Q_EMIT device.deviceDisconnected_SIG();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.isNull(); }, 30000));
+    EXPECT_TRUE(device.sentPid.isEmpty());
+    const QList<QMessageBox *> said = boxes(QStringLiteral("editsNotTaken"));
+    ASSERT_EQ(said.size(), 1);
+    const QString text = said.first()->text();
+    EXPECT_TRUE(text.startsWith(title
+                                + QStringLiteral(": typed but not yet sent when the controller was "
+                                                 "disconnected, and not taken: ")))
+            << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral(": 9"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral(": 5"))) << text.toStdString();
+    closeBoxes();
+}
+
 // A stored size larger than the screen opens bounded by it, wholly on the screen.
 TEST(PidWindow, AStoredPlaceOffTheScreenOpensOnIt)
 {

@@ -27,6 +27,7 @@
 #include "mainwindow/statusbarwidget.h"
 #include "mainwindow/ui/dialogtestutil.h"
 #include "params/params.h"
+#include "params/ui/toolstabledialog.h"
 #include "pathview/simglwidget.h"
 #include "screen/gcodelist.h"
 #include "screen/mdilinewidget.h"
@@ -34,6 +35,7 @@
 #include "screen/widgetbase.h"
 #include "scripting/extmsgcontroller.h"
 #include "scripting/pythonmodules.h"
+#include "settings/axespage.h"
 #include "simulator/zerbinsimulator.h"
 #include "simulator/zerbinvirtualdevice.h"
 #include "support/currentrowwatch.h"
@@ -45,6 +47,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
@@ -61,6 +64,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>

@@ -7,14 +7,17 @@
 #include "mainwindow/multimessagebox.h"
 #include "mainwindow/operatormessages.h"
 #include "mainwindow/ui/dialogtestutil.h"
+#include "simulator/zerbinudpserver.h"
 #include "support/threadsafespy.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -224,8 +227,9 @@ TEST(ConnectionReportsWithEngine, EnableVersionUploadAndChoosingAnotherControlle
     EXPECT_TRUE(text->text().contains(QStringLiteral("<b>Error, Enable failed!</b>")));
     EXPECT_TRUE(text->text().endsWith(QStringLiteral("check.<br/>Limit switch is active!")));
 
-    // The firmware question: no controller attempted yet, so the bootloader form; Yes is its
-    // default answer, so Enter answers Yes.
+    // The firmware question, with an image for the controller: no controller attempted yet, so
+    // the bootloader form; Yes is its default answer, so Enter answers Yes.
+    reports.setFirmwareImageCheck([](const ZerbinDescriptor &) { return true; });
     QSignalSpy answers(&reports, &ControllerConnectionReports::verMismatchMsgBoxResult_SIG);
     QString question;
     dialogtest::answerNextModal([&](QWidget *w) {
@@ -304,6 +308,121 @@ TEST(ConnectionReportsWithEngine, EnableVersionUploadAndChoosingAnotherControlle
     EXPECT_EQ(disconnects.count(), 2);
     EXPECT_TRUE(dialog.isVisible());
     dialog.hide();
+}
+
+namespace {
+
+// A modal box as the operator met it.
+struct MetBox
+{
+    QString title;
+    QString text;
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+};
+
+// Records every modal box that opens while it lives and answers it: the firmware notice with
+// Return, the firmware question and the reconnect prompt with Escape (No, Abort).
+class ModalAnswers
+{
+public:
+    ModalAnswers()
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || box == m_answered)
+                return;
+            m_answered = box;
+            MetBox met{box->windowTitle(), box->text(), box->standardButtons(), QMessageBox::NoButton};
+            if (box->defaultButton())
+                met.defaultButton = box->standardButton(box->defaultButton());
+            boxes << met;
+            dialogtest::pressKey(box, box->standardButtons() == QMessageBox::Ok ? Qt::Key_Return : Qt::Key_Escape);
+        });
+        m_timer.start();
+    }
+    QList<MetBox> boxes;
+
+private:
+    QTimer m_timer;
+    QPointer<QMessageBox> m_answered;
+};
+
+} // namespace
+
+// The simulator answers with another firmware version (3.312): the connect ends in a version
+// mismatch. The program holds no firmware image for the controller's model, so the mismatch
+// offers no upload: it says that there is none and how the controller is brought up to date
+// (hnuploader with a firmware file), with OK alone; the connect then ends as refused with its
+// reconnect prompt, and no upload is started. With an image for the model the question offers
+// the upload as before (answered No here).
+TEST(ConnectionReportsWithEngine, AVersionMismatchOffersTheUploadOnlyWithAnImageForTheModel)
+{
+    for (const bool imagePresent : {false, true}) {
+        SCOPED_TRACE(imagePresent ? "an image present" : "no image");
+        EngineRig rig;
+        ZerbinSimulatorManager *simulators = rig.engine->getSimulatorManager();
+        // The manager lives in this thread, its simulator in one of its own.
+        ASSERT_TRUE(testutil::waitUntil(
+                [&] { return simulators->getSimulator() && simulators->getSimulator()->isBuilt(); }, 30000));
+        ZerbinSimulator *sim = simulators->getSimulator();
+        QMetaObject::invokeMethod(
+                sim, [sim] { sim->getServer()->setFirmwareVersion(0x330C); }, Qt::BlockingQueuedConnection);
+
+        QWidget window;
+        window.show();
+        OperatorMessages messages(&window);
+        ControllerConnectionReports reports(rig.engine.get(), &messages);
+        if (imagePresent)
+            reports.setFirmwareImageCheck([](const ZerbinDescriptor &) { return true; });
+        // As the main window wires them.
+        QObject::connect(rig.engine.get(), &Engine::verMismatchMsgBoxShow_SIG, &reports,
+                         &ControllerConnectionReports::verMismatchMsgBoxShow_SLOT);
+        QObject::connect(&reports, &ControllerConnectionReports::verMismatchMsgBoxResult_SIG, rig.engine.get(),
+                         &Engine::verMismatchMsgBoxResult_SLOT);
+        QObject::connect(rig.engine.get(), &Engine::connectionFailed_SIG, &reports,
+                         &ControllerConnectionReports::connectionFailed_SLOT);
+        int uploads = 0;
+        QObject::connect(rig.engine.get(), &Engine::uploadFirmware_SIG, &reports, [&] { ++uploads; });
+        EngineConnectRequests requests(rig.engine.get());
+        ModalAnswers answers;
+
+        Q_EMIT rig.engine->connectToDevice_SIG(QHostAddress(QHostAddress::LocalHost), QString());
+        ASSERT_TRUE(testutil::waitUntil([&] { return !rig.rec.failed.isEmpty() && answers.boxes.size() >= 2; }, 60000))
+                << answers.boxes.size();
+        EXPECT_EQ(rig.rec.failed, QList<int>{int(crErrVersionMismatch)});
+        EXPECT_EQ(uploads, 0);
+        EXPECT_FALSE(rig.engine->isConnected());
+        EXPECT_EQ(rig.engine->getState(), EStop);
+        ASSERT_EQ(answers.boxes.size(), 2);
+        const MetBox &first = answers.boxes.at(0);
+        EXPECT_EQ(first.title, QStringLiteral("Firmware version mismatch"));
+        if (imagePresent) {
+            EXPECT_EQ(first.text, QStringLiteral("Current device firmware version is 3.312.\nDo you want to upload "
+                                                 "firmware version 3.406?"));
+            EXPECT_EQ(first.buttons, QMessageBox::Yes | QMessageBox::No);
+            EXPECT_EQ(first.defaultButton, QMessageBox::Yes);
+        } else {
+            const QString model = rig.facade()->getTargetDeviceDescriptor()._details.modelText();
+            ASSERT_FALSE(model.isEmpty());
+            EXPECT_EQ(first.text,
+                      QStringLiteral("The controller's firmware version is 3.312; this program works with firmware "
+                                     "version 3.406.\nNo firmware image for this controller's model (%1) is "
+                                     "installed with the program: it cannot update the controller.\n\nTo bring the "
+                                     "controller up to date, start the firmware uploader hnuploader, press Start, "
+                                     "choose the controller's firmware file (*.hnfmw), tick the controller and "
+                                     "press OK. Then connect again.")
+                              .arg(model));
+            // Nothing to choose: no upload is offered.
+            EXPECT_EQ(first.buttons, QMessageBox::Ok);
+        }
+        // Then the refused connect's reconnect prompt, answered Abort: no connect follows the test's.
+        EXPECT_TRUE(answers.boxes.at(1).text.startsWith(
+                QStringLiteral("Zerbin/IP connection failed!\n(result: crErrVersionMismatch)")))
+                << answers.boxes.at(1).text.toStdString();
+        EXPECT_EQ(requests.requests.size(), 1);
+    }
 }
 
 // Sets the states of acts in the engine's thread, where they are written.

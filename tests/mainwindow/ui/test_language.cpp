@@ -675,6 +675,117 @@ TEST(OperatorLanguage, TheProfileSelectionOfAProfileChangeIsInTheChosenLanguage)
     QSettings().remove(QStringLiteral("language"));
 }
 
+// Every field of the main window's status bar keeps what it says through a change of language,
+// in the new words, whatever the connection has come to: never connected, connected (the
+// controller's name and serial number), the link lost with its status, disconnected; the state,
+// the profile, the screen and a waiting Start's notice alike. The real window on the engine and
+// its simulator; the reconnect prompt of the lost link is answered Abort.
+TEST(StatusBarLanguage, EveryFieldSaysTheSameInTheNewWordsWhateverTheConnectionCameTo)
+{
+    ASSERT_TRUE(QFile::exists(QDir(translationsDir()).filePath(QStringLiteral("Kestrin_de.qm"))));
+    QSettings().remove(QStringLiteral("language"));
+    LanguageWindow r;
+    MainWindow &w = *r.window;
+    StatusBarWidget *bar = w.statusBarWidget();
+    QAction *german = languageEntry(w, "de");
+    QAction *english = languageEntry(w, "en");
+    ASSERT_NE(german, nullptr);
+    ASSERT_NE(english, nullptr);
+    // The prompts a lost link and a failed connect bring, answered Abort.
+    QTimer prompts;
+    prompts.setInterval(10);
+    int abortedPrompts = 0;
+    QObject::connect(&prompts, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (box && box->isVisible() && box->button(QMessageBox::Abort)) {
+            ++abortedPrompts;
+            box->button(QMessageBox::Abort)->click();
+        }
+    });
+    prompts.start();
+    QList<int> lostStatus;
+    QObject receiver;
+    QObject::connect(r.rig.engine.get(), &Engine::connectionLost_SIG, &receiver,
+                     [&](UdpClientStatus status) { lostStatus << int(status); });
+
+    Q_EMIT r.rig.engine->screenChanged_SIG(QStringLiteral("default"));
+    ASSERT_TRUE(testutil::waitUntil([&] { return bar->screenText().endsWith(QLatin1String("default")); }, 30000));
+    const QString screen = bar->screenText().mid(QStringLiteral("Screen: ").size());
+    const QString profile = r.rig.engine->getProfileName();
+    ASSERT_FALSE(profile.isEmpty());
+
+    // The fields in English and in German: state, connection, profile, screen.
+    const auto throughAChange = [&](const char *what, const QString &connectionEn, const QString &connectionDe) {
+        SCOPED_TRACE(what);
+        const QString state = engineStateName(r.rig.engine->getState());
+        const QStringList en{QStringLiteral("State: ") + state, connectionEn,
+                             QStringLiteral("Configuration Profile: ") + profile, QStringLiteral("Screen: ") + screen};
+        const QStringList de{QStringLiteral("Zustand: ") + state, connectionDe,
+                             QStringLiteral("Konfigurationsprofil: ") + profile,
+                             QStringLiteral("Bildschirm: ") + screen};
+        EXPECT_EQ(statusTexts(w), en);
+        german->trigger();
+        ASSERT_TRUE(testutil::waitUntil([&] { return w.menus().first()->title() == QLatin1String("Datei"); }, 30000));
+        EXPECT_EQ(statusTexts(w), de);
+        english->trigger();
+        ASSERT_TRUE(testutil::waitUntil([&] { return w.menus().first()->title() == QLatin1String("File"); }, 30000));
+        EXPECT_EQ(statusTexts(w), en);
+    };
+
+    throughAChange("never connected", QString::fromUtf8("Connected: –"), QString::fromUtf8("Verbunden: –"));
+
+    ASSERT_TRUE(r.rig.connect());
+    const ZerbinDescriptor controller = r.rig.facade()->getDeviceDescriptor();
+    const QString model = controller._details.modelText();
+    const QString serial = controller.serialNumberText();
+    ASSERT_TRUE(testutil::waitUntil(
+            [&] { return bar->connectionText() == QStringLiteral("Connected device: %1, sn: %2").arg(model, serial); },
+            30000))
+            << qPrintable(bar->connectionText());
+    throughAChange("connected", QStringLiteral("Connected device: %1, sn: %2").arg(model, serial),
+                   QString::fromUtf8("Verbundenes Gerät: %1, SN: %2").arg(model, serial));
+
+    // The link lost: the simulator stops answering.
+    r.rig.engine->getSimulatorManager()->setSimulatorEnable(false);
+    ASSERT_TRUE(testutil::waitUntil([&] { return !lostStatus.isEmpty() && abortedPrompts == 1; }, 60000));
+    const QString status = QString::fromLatin1(udpClientStatusName(lostStatus.last()));
+    ASSERT_TRUE(testutil::waitUntil(
+            [&] { return bar->connectionText() == QStringLiteral("(connection lost/error: %1)").arg(status); }, 30000))
+            << qPrintable(bar->connectionText());
+    throughAChange("lost", QStringLiteral("(connection lost/error: %1)").arg(status),
+                   QStringLiteral("(Verbindung verloren/Fehler: %1)").arg(status));
+
+    r.rig.engine->getSimulatorManager()->setSimulatorEnable(true);
+    ASSERT_TRUE(testutil::waitUntil(
+            [&] {
+                const ZerbinSimulator *sim = r.rig.engine->getSimulatorManager()->getSimulator();
+                return sim && sim->isBuilt();
+            },
+            30000));
+    ASSERT_TRUE(r.rig.connect());
+    ASSERT_TRUE(r.rig.disconnect());
+    ASSERT_TRUE(testutil::waitUntil([&] { return bar->connectionText() == QStringLiteral("Disconnected"); }, 30000));
+    throughAChange("disconnected", QStringLiteral("Disconnected"), QStringLiteral("Getrennt"));
+
+    // A waiting Start's notice, beside the state.
+    Q_EMIT r.rig.engine->startWaitChanged_SIG(int(Engine::StartWaitsForAfterRunStep));
+    ASSERT_TRUE(bar->startWaitShown());
+    EXPECT_EQ(bar->startWaitText(), QStringLiteral("Start waits for the last run's end macros - Stop cancels it"));
+    german->trigger();
+    ASSERT_TRUE(testutil::waitUntil([&] { return w.menus().first()->title() == QLatin1String("Datei"); }, 30000));
+    EXPECT_TRUE(bar->startWaitShown());
+    EXPECT_EQ(bar->startWaitText(),
+              QStringLiteral("Start wartet auf die Endmakros des letzten Laufs - Stop bricht ab"));
+    EXPECT_EQ(bar->connectionText(), QStringLiteral("Getrennt"));
+    Q_EMIT r.rig.engine->startWaitChanged_SIG(int(Engine::NoStartWait));
+    EXPECT_FALSE(bar->startWaitShown());
+    english->trigger();
+    ASSERT_TRUE(testutil::waitUntil([&] { return w.menus().first()->title() == QLatin1String("File"); }, 30000));
+    EXPECT_FALSE(bar->startWaitShown());
+    EXPECT_EQ(abortedPrompts, 1);
+    QSettings().remove(QStringLiteral("language"));
+}
+
 TEST(StatusBarLanguage, TheAnnouncedScreenIsShownAgainAfterALanguageChange)
 {
     EngineRig rig;

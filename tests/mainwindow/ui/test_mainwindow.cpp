@@ -839,7 +839,7 @@ TEST(StatusBarTest, ConnectedSimulatorShownAndShownAgainAfterALanguageChange)
     ASSERT_TRUE(rig.disconnect());
     ASSERT_TRUE(testutil::waitUntil([&] { return bar.connectionText() == QStringLiteral("Disconnected"); }, 30000));
     QCoreApplication::sendEvent(&bar, &change);
-    EXPECT_EQ(bar.connectionText(), QString::fromUtf8("Connected: –"));
+    EXPECT_EQ(bar.connectionText(), QStringLiteral("Disconnected"));
 }
 
 TEST(StatusBarTest, SerialNumberText)

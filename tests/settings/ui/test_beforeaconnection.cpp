@@ -1,8 +1,8 @@
 // The settings window as it stands before a controller is connected, once one is, and after the
 // link drops: the general page's default device address in either language, the pin editors of
-// the pages that hold the profile's own values too, and a value typed on a controller page that
-// the disconnection takes away before it was confirmed. On the shipped template, the real engine
-// and its simulator.
+// the pages that hold the profile's own values too, and a value typed on a controller page and
+// not confirmed when the disconnection takes the page away: kept for the next connection's page,
+// or said not taken. On the shipped template, the real engine and its simulator.
 #include "device/ui/iosignalcfgwidget.h"
 #include "settings/axespage.h"
 #include "settings/configwindow.h"
@@ -14,11 +14,13 @@
 #include "mainwindow/languagemenu.h"
 #include "support/shippeddata.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -184,70 +186,156 @@ TEST(SettingsBeforeAConnection, ThePinEditorsOfTheProfilesPagesSayWhyTheyHoldNot
     bac::closeWindow(w);
 }
 
-// A value typed on a controller page and not confirmed when the link drops goes with the page: the
-// page's notice says it was not taken, naming where and what, and nothing of it is sent or saved.
-// A value confirmed with Return before is kept and saved.
-TEST(SettingsBeforeAConnection, AValueNotConfirmedWhenTheLinkDropsIsSaidNotTaken)
+namespace beforeaconnection {
+
+// The Axes page of X in an open settings window, connected, with a value confirmed with Return
+// (home offset 3) and one typed and not confirmed (homing speed 12, the cursor still in it).
+struct TypedOnAxes
+{
+    QPointer<ConfigWindow> w;
+    QString axisTab;
+
+    AxisConfigWidget *axisX() const
+    {
+        auto *axes = w ? w->findChildren<AxesConfWidget *>().value(0) : nullptr;
+        return axes ? axes->axisPages().value(0) : nullptr;
+    }
+
+    testing::AssertionResult open(settingstest::Rig &r)
+    {
+        w = new ConfigWindow(nullptr, r.engine());
+        w->show();
+        if (!waitUntil([&] { return w->findChildren<AxisConfigWidget *>().size() == 12; }, 30000))
+            return testing::AssertionFailure() << "the axis pages";
+        AxisConfigWidget *x = axisX();
+        showTabsOf(w, x);
+        auto *offset = child<QLineEdit>(x, "edHomeOffset");
+        auto *speed = child<QLineEdit>(x, "edHomingSpeed");
+        if (speed->text() != QLatin1String("10.0"))
+            return testing::AssertionFailure() << "homing speed " << speed->text().toStdString();
+        settingstest::typeInto(offset, QStringLiteral("3"));
+        if (!waitUntil([&] { return r.facade()->getAxisHomeOffset(0) == 3.0; }))
+            return testing::AssertionFailure() << "the confirmed home offset";
+        speed->setFocus();
+        speed->selectAll();
+        QTest::keyClicks(speed, QStringLiteral("12"));
+        if (!speed->isModified())
+            return testing::AssertionFailure() << "the typed homing speed";
+        axisTab = w->findChildren<AxesConfWidget *>().value(0)->findChild<QTabWidget *>()->tabText(0);
+        return testing::AssertionSuccess();
+    }
+
+    // The Axes tab's notice once the link has gone.
+    QLabel *notice() const { return qobject_cast<QLabel *>(pageOf(w, QStringLiteral("Axes"))); }
+};
+
+} // namespace beforeaconnection
+
+// A value typed on a controller page and not confirmed when the link drops is kept, and nothing of
+// it is sent: the page's notice names it meanwhile, and the page the next connection makes in the
+// same window has it back in its field, still to be confirmed; its Return takes it. A value
+// confirmed with Return before is kept and saved.
+TEST(SettingsBeforeAConnection, AValueNotConfirmedWhenTheLinkDropsIsKeptForTheNextConnection)
 {
     settingstest::Rig r;
     ASSERT_TRUE(bac::loadTemplate(r));
     ASSERT_TRUE(r.rig.connect());
-    QPointer<ConfigWindow> w = new ConfigWindow(nullptr, r.engine());
-    w->show();
-    ASSERT_TRUE(waitUntil([&] { return w->findChildren<AxisConfigWidget *>().size() == 12; }, 30000));
-    AxisConfigWidget *x = w->findChildren<AxesConfWidget *>().value(0)->axisPages().value(0);
-    ASSERT_NE(x, nullptr);
-    bac::showTabsOf(w, x);
-    auto *offset = child<QLineEdit>(x, "edHomeOffset");
-    auto *speed = child<QLineEdit>(x, "edHomingSpeed");
-    ASSERT_EQ(speed->text(), QStringLiteral("10.0"));
-    // Confirmed: kept.
-    settingstest::typeInto(offset, QStringLiteral("3"));
-    ASSERT_TRUE(waitUntil([&] { return r.facade()->getAxisHomeOffset(0) == 3.0; }));
-    // Typed, the cursor still in the field.
-    speed->setFocus();
-    speed->selectAll();
-    QTest::keyClicks(speed, QStringLiteral("12"));
-    ASSERT_TRUE(speed->isModified());
-    const QString axisTab = w->findChildren<AxesConfWidget *>().value(0)->findChild<QTabWidget *>()->tabText(0);
+    bac::TypedOnAxes typed;
+    ASSERT_TRUE(typed.open(r));
     QSignalSpy sent(r.facade(), &DeviceDelegat::setAxisHomingSpeed_SIG);
 
-    ASSERT_TRUE(r.rig.disconnect());
+    // The link goes; before the window hears of it, the field loses the focus (as when the
+    // reconnect prompt opens): its end of editing finds no controller and takes nothing.
+    QMetaObject::invokeMethod(
+            r.engine(), [&r] { r.engine()->disconnectDevice(); }, Qt::BlockingQueuedConnection);
+    ASSERT_TRUE(waitUntil([&] { return !r.facade()->isConnected(); }, 30000));
+    auto *focused = child<QLineEdit>(typed.axisX(), "edHomingSpeed");
+    focused->clearFocus();
+    EXPECT_EQ(sent.count(), 0);
+    EXPECT_TRUE(focused->isModified());
     QLabel *notice = nullptr;
     ASSERT_TRUE(waitUntil(
             [&] {
-                notice = qobject_cast<QLabel *>(bac::pageOf(w, QStringLiteral("Axes")));
+                notice = typed.notice();
                 return notice != nullptr;
             },
             30000));
     EXPECT_TRUE(notice->text().startsWith(controllernotice::pageText())) << qPrintable(notice->text());
-    EXPECT_TRUE(notice->text().contains(QStringLiteral("not taken"))) << qPrintable(notice->text());
-    EXPECT_TRUE(notice->text().contains(axisTab + QStringLiteral(" > Homing speed: 12"))) << qPrintable(notice->text());
+    EXPECT_TRUE(notice->text().contains(QStringLiteral("not sent"))) << qPrintable(notice->text());
+    EXPECT_TRUE(notice->text().contains(typed.axisTab + QStringLiteral(" > Homing speed: 12")))
+            << qPrintable(notice->text());
     // Only the edit that was not confirmed.
     EXPECT_FALSE(notice->text().contains(QStringLiteral("Home offset"))) << qPrintable(notice->text());
-    EXPECT_TRUE(w->grab().save(testutil::artefactPath(QStringLiteral("settings-axes-edit-not-taken.png"))));
+    EXPECT_TRUE(typed.w->grab().save(testutil::artefactPath(QStringLiteral("settings-axes-edit-kept.png"))));
     // Nothing of it went to the device model as the page went.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(sent.count(), 0);
     // The other controller pages went without an edit: their notices are the plain one.
-    EXPECT_EQ(qobject_cast<QLabel *>(bac::pageOf(w, QStringLiteral("Modules")))->text(), controllernotice::pageText());
+    EXPECT_EQ(qobject_cast<QLabel *>(bac::pageOf(typed.w, QStringLiteral("Modules")))->text(),
+              controllernotice::pageText());
 
-    // Closing writes the profile: the confirmed value is in it, the other not.
-    QPointer<ConfigWindow> guard(w);
-    w->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ASSERT_TRUE(waitUntil([] { return settingstest::configValue(QStringLiteral("homeOffset")) == QLatin1String("3"); },
-                          30000))
-            << qPrintable(settingstest::configXml());
-    EXPECT_EQ(settingstest::configValue(QStringLiteral("homingSpeed")), QStringLiteral("10"));
-
-    // At the next connection the page shows what the controller holds.
+    // Connected again: the new page shows the controller's values, the typed one back in its field.
     ASSERT_TRUE(r.rig.connect());
-    w = new ConfigWindow(nullptr, r.engine());
-    w->show();
-    ASSERT_TRUE(waitUntil([&] { return w->findChildren<AxisConfigWidget *>().size() == 12; }, 30000));
-    x = w->findChildren<AxesConfWidget *>().value(0)->axisPages().value(0);
-    EXPECT_EQ(child<QLineEdit>(x, "edHomingSpeed")->text(), QStringLiteral("10.0"));
+    ASSERT_TRUE(waitUntil([&] { return typed.axisX() != nullptr; }, 30000));
+    AxisConfigWidget *x = typed.axisX();
+    auto *speed = child<QLineEdit>(x, "edHomingSpeed");
+    EXPECT_EQ(speed->text(), QStringLiteral("12"));
+    EXPECT_TRUE(speed->isModified());
     EXPECT_EQ(child<QLineEdit>(x, "edHomeOffset")->text(), QStringLiteral("3.000"));
-    bac::closeWindow(w);
+    EXPECT_TRUE(typed.w->findChildren<QMessageBox *>().isEmpty());
+    EXPECT_EQ(sent.count(), 0);
+    // Its Return takes it.
+    bac::showTabsOf(typed.w, x);
+    speed->setFocus();
+    QTest::keyClick(speed, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return r.facade()->getAxisHomingSpeed(0) == 12.0; }));
+
+    // Closing writes the profile: both values are in it.
+    typed.w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(waitUntil(
+            [] { return settingstest::configValue(QStringLiteral("homingSpeed")) == QLatin1String("12"); }, 30000))
+            << qPrintable(settingstest::configXml());
+    EXPECT_EQ(settingstest::configValue(QStringLiteral("homeOffset")), QStringLiteral("3"));
+}
+
+// The next connection brings another value for the field than the one typed over (the profile's
+// file was changed meanwhile): the typed value is not put over it. A box over the settings window
+// says it was not taken, naming it, and the field shows the controller's value; nothing is sent.
+TEST(SettingsBeforeAConnection, ATypedValueTheNextConnectionCannotTakeBackIsSaidNotTaken)
+{
+    settingstest::Rig r;
+    ASSERT_TRUE(bac::loadTemplate(r));
+    ASSERT_TRUE(r.rig.connect());
+    bac::TypedOnAxes typed;
+    ASSERT_TRUE(typed.open(r));
+
+    ASSERT_TRUE(r.rig.disconnect());
+    ASSERT_TRUE(waitUntil([&] { return typed.notice() != nullptr; }, 30000));
+    // The profile as the disconnection wrote it, with another homing speed for every axis.
+    QString xml = settingstest::configXml();
+    ASSERT_TRUE(xml.contains(QStringLiteral("<homingSpeed>10</homingSpeed>"))) << qPrintable(xml);
+    xml.replace(QStringLiteral("<homingSpeed>10</homingSpeed>"), QStringLiteral("<homingSpeed>20</homingSpeed>"));
+    ASSERT_TRUE(testutil::writeFile(profileConfigPath(), xml.toUtf8()));
+    QSignalSpy sent(r.facade(), &DeviceDelegat::setAxisHomingSpeed_SIG);
+
+    ASSERT_TRUE(r.rig.connect());
+    QMessageBox *box = nullptr;
+    ASSERT_TRUE(waitUntil(
+            [&] {
+                box = typed.w->findChild<QMessageBox *>(QStringLiteral("editsNotTaken"));
+                return box && box->isVisible();
+            },
+            30000));
+    EXPECT_EQ(box->text(), QStringLiteral("Typed but not yet confirmed when the controller was disconnected, and not "
+                                          "taken: %1 > Homing speed: 12")
+                                   .arg(typed.axisTab));
+    EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
+    auto *speed = child<QLineEdit>(typed.axisX(), "edHomingSpeed");
+    EXPECT_EQ(speed->text(), QStringLiteral("20.0"));
+    EXPECT_FALSE(speed->isModified());
+    box->button(QMessageBox::Ok)->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sent.count(), 0);
+    bac::closeWindow(typed.w);
 }
