@@ -48,8 +48,9 @@ protected:
         QObject::connect(
                 slot.get(), qOverload<int, StopActSource, bool>(&Python::scriptFinished_SIG), slot.get(),
                 [this](int nr, StopActSource stop, bool success) {
-                    finishes.add({nr, stop, success});
+                    // The event first: a test that waits for the finish then reads the events.
                     events.add(QStringLiteral("finished"));
+                    finishes.add({nr, stop, success});
                 },
                 Qt::DirectConnection);
         QObject::connect(
