@@ -9,6 +9,7 @@
 #include "lasercam/lasermanager.h"
 #include "pathview/glwidgetmanager.h"
 #include "pathview/pathviewcolors.h"
+#include "screen/displaypace.h"
 #include "segments/pathsegment.h"
 
 #include <QAction>
@@ -68,6 +69,7 @@ SimGLWidget::SimGLWidget(const SegmentList *segments, const QList<Vector3> *exec
     m_updateTimer.start(15);
     m_frameClock.start();
     connect(this, &QOpenGLWidget::frameSwapped, this, &SimGLWidget::frameShown);
+    setDisplayPace(DisplayPace::instance());
 
     setStandardView(0);
 
@@ -579,7 +581,23 @@ void SimGLWidget::updateTimeout_SLOT()
             m_needsRepaint = true;
         }
     }
-    if (m_needsRepaint && frameDue(kOwnFrameMs))
+    // While the screen's beat goes, the frame waits for it.
+    if (m_needsRepaint && !(m_pace && m_pace->isBeating()) && frameDue(kOwnFrameMs))
+        askFrame();
+}
+
+void SimGLWidget::setDisplayPace(DisplayPace *pace)
+{
+    if (m_pace)
+        disconnect(m_pace, &DisplayPace::beat_SIG, this, &SimGLWidget::frameAtBeat);
+    m_pace = pace;
+    if (pace)
+        connect(pace, &DisplayPace::beat_SIG, this, &SimGLWidget::frameAtBeat);
+}
+
+void SimGLWidget::frameAtBeat()
+{
+    if (initialized && m_needsRepaint && isVisible() && frameDue(kWithOthersMs))
         askFrame();
 }
 

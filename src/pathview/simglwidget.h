@@ -25,6 +25,7 @@
 #include <memory>
 #include <vector>
 
+class DisplayPace;
 class ExecutedPoints;
 class PathSegment;
 class QAction;
@@ -125,6 +126,9 @@ public:
     bool isRebuilding() const { return m_building; }
     // Passed by a rebuild's worker before it reads the segments (tests hold it there).
     HoldPoint &rebuildHoldPoint() { return m_rebuildHold; }
+
+    // The beat the view's frames go at while it beats: the program's unless given another (tests).
+    void setDisplayPace(DisplayPace *pace);
 
     // Velocity strip input (the manager's motion points).
     void putTrajectoryPoint(int segmentType, double velocity);
@@ -297,12 +301,15 @@ private:
     // window's thread: a frame that took long is followed by as long a pause, in which the window
     // answers a click at once. Each frame is a picture of the whole window, which a software
     // renderer composes again around the view (about 10 ms of its time at 1366x768): a frame that
-    // waits goes with a picture the window makes anyway (another widget repainted, as the position
-    // displays do ten times a second in a run) once 40 ms have passed since the last frame, and
-    // the view asks for a picture of its own only after 150 ms. What the operator does to the view
-    // (a drag, the wheel) is drawn at once. Times in milliseconds of m_frameClock.
+    // waits goes with a picture the window makes anyway (another widget repainted) once 40 ms have
+    // passed since the last frame. While the screen's beat goes (DisplayPace: the positions and
+    // the current line change at it, ten times a second in a run) the view's frames go at the
+    // beat, in the same picture as those changes; else the view asks for a picture of its own
+    // after 150 ms. What the operator does to the view (a drag, the wheel) is drawn at once.
+    // Times in milliseconds of m_frameClock.
     bool frameDue(qint64 spacing);
     void askFrame();
+    void frameAtBeat();
     void frameShown();
     void watchComposingWindow();
     QElapsedTimer m_frameClock;
@@ -311,6 +318,7 @@ private:
     qint64 m_nextFrameAt = 0;
     qint64 m_operatedAt = -1;
     QPointer<QWidget> m_composingWindow;
+    QPointer<DisplayPace> m_pace;
 
     int m_velocityGraphSize = 100;
     int m_velocityGraphVertexCount = 212;

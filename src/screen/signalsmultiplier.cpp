@@ -59,10 +59,10 @@ int heldPositionRow(Family family)
 
 } // namespace
 
-SignalsMultiplier::SignalsMultiplier(Engine *engine) : QObject(nullptr), m_engine(engine)
+SignalsMultiplier::SignalsMultiplier(Engine *engine, DisplayPace *pace)
+    : QObject(nullptr), m_engine(engine), m_pace(pace ? pace : DisplayPace::instance())
 {
-    m_paceTimer.setInterval(kDisplayPeriodMs);
-    connect(&m_paceTimer, &QTimer::timeout, this, &SignalsMultiplier::emitPending);
+    connect(m_pace, &DisplayPace::beat_SIG, this, &SignalsMultiplier::emitPending);
     DeviceDelegat *facade = engine ? engine->getDeviceDelegat() : nullptr;
     Params *params = engine ? engine->getParams() : nullptr;
     connectBySignature(facade, SIGNAL(axisRefPositionChanged_SIG(int, double)), this,
@@ -145,18 +145,16 @@ void SignalsMultiplier::emitForAxis(int family, int nr, double v)
             m_held[heldPositionRow(f)][nr] = {d, true};
         m_pending[paced][nr] = {d, true};
     }
-    if (m_paceTimer.isActive())
-        return;
     // The first change after a quiet spell is shown at once; the ones after it wait for the
-    // tick, which shows every axis's latest value together.
-    emitWaiting();
-    m_paceTimer.start();
+    // beat, which shows every axis's latest value together.
+    if (m_pace->showNow())
+        emitWaiting();
 }
 
 void SignalsMultiplier::emitPending()
 {
-    if (!emitWaiting())
-        m_paceTimer.stop();
+    if (emitWaiting())
+        m_pace->shown();
 }
 
 bool SignalsMultiplier::emitWaiting()

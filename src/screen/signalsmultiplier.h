@@ -1,11 +1,11 @@
 #pragma once
 
 #include "engine/jog.h"
+#include "screen/displaypace.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 class Engine;
 
@@ -33,10 +33,11 @@ class Engine;
 // while the machine moves, each from its own source at its own pace (the device model at the
 // link's cycle, the parameter store every 50 ms): each change repainted its label, and every
 // repaint of any widget recomposes the whole window around the OpenGL path view, 35 times a
-// second on the software renderer. They reach the screen together instead, at most once every
-// kDisplayPeriodMs: the first change after a quiet spell at once, the later ones at the next
-// tick with each axis's latest value (a value that changed twice meanwhile is told once). The
-// getters answer the latest value at any time.
+// second on the software renderer. They reach the screen together instead, on the screen's beat
+// (DisplayPace, shared with the current G-code line and the path views' frames, so that all of
+// them change in one picture), at most once every kDisplayPeriodMs: the first change after a
+// quiet spell at once, the later ones at the next beat with each axis's latest value (a value
+// that changed twice meanwhile is told once). The getters answer the latest value at any time.
 //
 // The program and displayed positions sit beside the machine position on a screen, and the
 // operator reads them as one moment. The store's own are made from its copy of the machine
@@ -52,10 +53,11 @@ class SignalsMultiplier : public QObject
 {
     Q_OBJECT
 public:
-    explicit SignalsMultiplier(Engine *engine);
+    // Paced by the program's beat unless given another (tests).
+    explicit SignalsMultiplier(Engine *engine, DisplayPace *pace = nullptr);
 
     // The shortest time between two updates of the positions and velocities on the screen.
-    static constexpr int kDisplayPeriodMs = 100;
+    static constexpr int kDisplayPeriodMs = DisplayPace::kPeriodMs;
 
     // The connections made by signature text at construction, by name, and which failed.
     QStringList connectionNames() const { return m_connectionNames; }
@@ -222,7 +224,7 @@ private:
     void emitForAxis(int family, int nr, double v);
     // The per-axis signal of a value in display units.
     void emitValue(int family, int nr, double d);
-    // The pace's tick: every value that waited, then the pace ends when none did.
+    // The beat: every value that waited.
     void emitPending();
     // Every value that waits, together; false when none did.
     bool emitWaiting();
@@ -254,7 +256,7 @@ private:
         bool set = false;
     };
     PendingValue m_pending[4][6];
-    QTimer m_paceTimer;
+    DisplayPace *m_pace;
     QStringList m_connectionNames;
     QStringList m_failedConnections;
 };

@@ -7,13 +7,12 @@
 
 #include <cmath>
 
-GCodeLineThrottle::GCodeLineThrottle(Engine *engine, QObject *parent) : QObject(parent)
+GCodeLineThrottle::GCodeLineThrottle(Engine *engine, QObject *parent, DisplayPace *pace)
+    : QObject(parent), m_pace(pace ? pace : DisplayPace::instance())
 {
-    m_timer.setSingleShot(true);
-    m_timer.setInterval(m_refreshInterval);
     if (engine)
         connect(engine, &Engine::actualGCodeLineChanged_SIG, this, &GCodeLineThrottle::actualGCodeLineChanged_SLOT);
-    connect(&m_timer, &QTimer::timeout, this, &GCodeLineThrottle::updateGCodeLine_SLOT);
+    connect(m_pace, &DisplayPace::beat_SIG, this, &GCodeLineThrottle::updateGCodeLine_SLOT);
 }
 
 void GCodeLineThrottle::actualGCodeLineChanged_SLOT(int nr)
@@ -21,16 +20,22 @@ void GCodeLineThrottle::actualGCodeLineChanged_SLOT(int nr)
     if (nr == m_currentLine)
         return;
     m_currentLine = nr;
-    // A running timer is left alone: a burst is answered one interval after its first change.
-    if (!m_timer.isActive())
-        m_timer.start(m_refreshInterval);
+    // A burst is answered once, at the next beat, with its last line.
+    if (!m_pending) {
+        m_pending = true;
+        m_pace->waitForBeat();
+    }
 }
 
 void GCodeLineThrottle::updateGCodeLine_SLOT()
 {
+    if (!m_pending)
+        return;
+    m_pending = false;
     if (m_currentLine == m_lastEmittedLine)
         return;
     m_lastEmittedLine = m_currentLine;
+    m_pace->shown();
     Q_EMIT actualGCodeLineChanged_SIG(m_currentLine);
 }
 
@@ -134,9 +139,9 @@ ViewController *ViewController::getInstance()
     return &instance;
 }
 
-ViewController::ViewController(Engine *engine)
-    : m_gCodeListController(new GCodeListController(engine, nullptr)),
-      m_glWidgetController(new GLWidgetController(engine, nullptr)),
+ViewController::ViewController(Engine *engine, DisplayPace *pace)
+    : m_gCodeListController(new GCodeListController(engine, nullptr, pace)),
+      m_glWidgetController(new GLWidgetController(engine, nullptr, pace)),
       m_pathTimeController(new PathTimeController(engine, nullptr))
 {
     connect(m_gCodeListController, &GCodeListController::actualGCodeLineChanged_SIG, this,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/enginestate.h"
+#include "screen/displaypace.h"
 #include "trajectory/testtype.h"
 
 #include <QElapsedTimer>
@@ -11,30 +12,35 @@
 class Engine;
 
 // Thins out the engine's current G-code line: at most one emission per refresh interval, with
-// the latest line, and none when the line is back at the one emitted last.
+// the latest line, and none when the line is back at the one emitted last. A line is said at the
+// screen's next beat (DisplayPace), with the positions and the views' frames: a run of short lines
+// moves the list's current row and the views' executed part in the same picture as the rest.
 class GCodeLineThrottle : public QObject
 {
     Q_OBJECT
 public:
-    explicit GCodeLineThrottle(Engine *engine, QObject *parent = nullptr);
+    // Paced by the program's beat unless given another (tests).
+    explicit GCodeLineThrottle(Engine *engine, QObject *parent = nullptr, DisplayPace *pace = nullptr);
 
     int currentLine() const { return m_currentLine; }
     int lastEmittedLine() const { return m_lastEmittedLine; }
-    bool isPending() const { return m_timer.isActive(); }
-    int refreshInterval() const { return m_refreshInterval; }
+    // A line waits for the beat.
+    bool isPending() const { return m_pending; }
+    int refreshInterval() const { return DisplayPace::kPeriodMs; }
 
 public Q_SLOTS:
     void actualGCodeLineChanged_SLOT(int nr);
+    // The beat: the line that waits, when it is not the one said last.
     void updateGCodeLine_SLOT();
 
 Q_SIGNALS:
     void actualGCodeLineChanged_SIG(int nr);
 
 private:
-    QTimer m_timer;
+    DisplayPace *m_pace;
+    bool m_pending = false;
     int m_currentLine = -1;
     int m_lastEmittedLine = -1;
-    int m_refreshInterval = 100;
 };
 
 // The throttle that feeds the G-code list.
@@ -107,8 +113,9 @@ class ViewController : public QObject
 public:
     static ViewController *getInstance();
 
-    // Built with an engine of the caller's; getInstance uses the program's engine.
-    explicit ViewController(Engine *engine);
+    // Built with an engine of the caller's; getInstance uses the program's engine. The lines are
+    // paced by the program's beat unless given another (tests).
+    explicit ViewController(Engine *engine, DisplayPace *pace = nullptr);
     ~ViewController() override;
 
     GCodeListController *gCodeListController() const { return m_gCodeListController; }

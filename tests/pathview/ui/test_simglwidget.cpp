@@ -13,6 +13,7 @@
 #include "pathview/openglwidget.h"
 #include "pathview/pathviewfactory.h"
 #include "pathview/simglwidget.h"
+#include "screen/displaypace.h"
 #include "screen/engineuiadapter.h"
 #include "screen/gcodelist.h"
 #include "screen/inputbinding.h"
@@ -990,6 +991,55 @@ TEST_F(PathViewWidget, AWaitingFrameGoesWithTheWindowsPicture)
     EXPECT_TRUE(view->belowPictureInUse());
     expectDrawnAsWhole(*view, view->grabFramebuffer(), "in the other window");
     delete view;
+}
+
+// While the screen's beat goes (the positions and the current line change at it in a run), the
+// view's frames go at the beat, in the picture the beat's changes make, and the view asks for no
+// picture of its own between two beats, however long they are apart; once the beat has ended, the
+// view draws what changed on its own again. The beat is the test's (a controlled clock), kept
+// going by a part that shows something at each beat.
+TEST_F(PathViewWidget, WhileTheScreensBeatGoesTheViewsFramesGoAtIt)
+{
+    REQUIRE_GL();
+    DisplayPace pace(DisplayPace::Clock::Manual);
+    CountingView view(&segments, &executed);
+    view.setDisplayPace(&pace);
+    view.resize(300, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(testutil::waitUntil([&] { return view.glReady(); }, 30000));
+    ASSERT_TRUE(fallsStill(view, 500, 30000));
+    QObject part;
+    auto keepsBeating = QObject::connect(&pace, &DisplayPace::beat_SIG, &part, [&] { pace.shown(); });
+    pace.waitForBeat();
+    // The view has something new all the time, as the tool moving through a run.
+    const auto changingFor = [&](int ms) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms) {
+            view.setUpdate();
+            QTest::qWait(10);
+        }
+    };
+    for (int beat = 0; beat < 3; ++beat) {
+        SCOPED_TRACE(beat);
+        const int before = view.pictures;
+        // Four times the spacing of the view's own frames.
+        changingFor(600);
+        EXPECT_EQ(view.pictures, before) << "a frame between two beats";
+        pace.beat();
+        EXPECT_TRUE(testutil::waitUntil([&] { return view.pictures > before; }, 30000));
+        QTest::qWait(50);
+        EXPECT_EQ(view.pictures, before + 1);
+    }
+    // The beat ends: the view's own frames follow what changes.
+    QObject::disconnect(keepsBeating);
+    pace.beat();
+    ASSERT_FALSE(pace.isBeating());
+    const int quiet = view.pictures;
+    changingFor(600);
+    EXPECT_GT(view.pictures, quiet);
+    ASSERT_TRUE(fallsStill(view, 500, 30000));
 }
 
 // A camera move is drawn while it lasts, and once it has ended nothing is: the idle view draws no

@@ -45,7 +45,9 @@ protected:
     }
 
     AxesFacade facade;
-    SignalsMultiplier m{nullptr};
+    // A beat of the test's own: the quiet spell a test starts with is not a test's before.
+    DisplayPace pace;
+    SignalsMultiplier m{nullptr, &pace};
 };
 
 TEST_F(Multiplier, AngularValuesArriveInDegreesFoldedByDisplayMode)
