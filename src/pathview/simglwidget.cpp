@@ -42,6 +42,9 @@ enum ActionIndex { ActZColor, ActZGray, ActPerspective, ActSoftLimits, ActFirstV
 // those that go with a picture the window makes anyway.
 constexpr qint64 kOwnFrameMs = 150;
 constexpr qint64 kWithOthersMs = 40;
+// A frame asked for whose end was never told (the window hidden meanwhile) holds nothing up for
+// longer than this.
+constexpr qint64 kFrameLostMs = 2000;
 
 // Menu order of the standard views and the view number of each.
 const int menuViews[7] = {0, 1, 4, 5, 3, 2, 6};
@@ -604,14 +607,18 @@ void SimGLWidget::frameAtBeat()
 bool SimGLWidget::frameDue(qint64 spacing)
 {
     constexpr qint64 kOperatedMs = 500;
-    // A frame whose end was never told (the window hidden meanwhile) holds nothing up for long.
-    constexpr qint64 kFrameLostMs = 2000;
     const qint64 now = m_frameClock.elapsed();
     if (m_operatedAt >= 0 && now - m_operatedAt < kOperatedMs)
         return true;
     if (m_frameAskedAt >= 0 && now - m_frameAskedAt < kFrameLostMs)
         return false;
     return now >= m_nextFrameAt && (m_lastFrameAskedAt < 0 || now - m_lastFrameAskedAt >= spacing);
+}
+
+bool SimGLWidget::frameHeldBack() const
+{
+    const qint64 now = m_frameClock.elapsed();
+    return (m_frameAskedAt >= 0 && now - m_frameAskedAt < kFrameLostMs) || now < m_nextFrameAt;
 }
 
 void SimGLWidget::askFrame()

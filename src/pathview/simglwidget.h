@@ -101,6 +101,9 @@ public:
     const pathgeometry::AxesExtents &extents() const { return m_extents; }
     bool needsRepaint() const { return m_needsRepaint; }
     void clearNeedsRepaint() { m_needsRepaint = false; }
+    // A frame asked for is not on the screen yet, or the pause after the last one (as long as it
+    // took) has not passed: a change now waits.
+    bool frameHeldBack() const;
     int standardView() const { return m_standardView; }
     int zHeightMapping() const { return m_zMapping; }
     bool zColorMapping() const { return m_zColor; }

@@ -46,6 +46,7 @@
 #include <QSurfaceFormat>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 using enginetest::EngineRig;
 
@@ -705,11 +706,15 @@ class CountingView : public SimGLWidget
 public:
     using SimGLWidget::SimGLWidget;
     int pictures = 0;
+    // Each frame takes at least this long, as frames do on a loaded machine.
+    int slowMs = 0;
 
 protected:
     void paintGL() override
     {
         ++pictures;
+        if (slowMs > 0)
+            QThread::msleep(slowMs);
         SimGLWidget::paintGL();
     }
 };
@@ -725,7 +730,9 @@ int picturesWithin(CountingView &view, int ms)
     return view.pictures - before;
 }
 
-// The view has drawn no picture for `quietMs`, waited for up to `boundMs`.
+// The view has drawn no picture for `quietMs` with nothing waiting to be drawn and no frame on
+// its way or held back by the last one's time (a long frame is followed by as long a pause, which
+// on a loaded machine outlasts any quiet time), waited for up to `boundMs`.
 bool fallsStill(CountingView &view, int quietMs, int boundMs)
 {
     QElapsedTimer bound, quiet;
@@ -734,7 +741,7 @@ bool fallsStill(CountingView &view, int quietMs, int boundMs)
     int last = view.pictures;
     while (bound.elapsed() < boundMs * testutil::waitScale()) {
         QTest::qWait(10);
-        if (view.pictures != last) {
+        if (view.pictures != last || view.needsRepaint() || view.frameHeldBack()) {
             last = view.pictures;
             quiet.restart();
         } else if (quiet.elapsed() >= quietMs) {
@@ -946,7 +953,8 @@ TEST_F(PathViewWidget, APausedRunDrawsNoPicture)
 }
 
 // A frame that waits goes with the picture the window makes anyway for another widget, in the
-// same composition, and follows the view into another window.
+// same composition, and follows the view into another window. The frames take long, as on a
+// loaded machine: each is followed by as long a pause, which the view at rest has passed.
 TEST_F(PathViewWidget, AWaitingFrameGoesWithTheWindowsPicture)
 {
     REQUIRE_GL();
@@ -954,6 +962,7 @@ TEST_F(PathViewWidget, AWaitingFrameGoesWithTheWindowsPicture)
     auto *label = new QLabel(QStringLiteral("0"), &first);
     label->setGeometry(310, 10, 80, 20);
     auto *view = new CountingView(&segments, &executed, &first);
+    view->slowMs = 700;
     view->QWidget::setGeometry(0, 0, 300, 300);
     first.resize(400, 320);
     first.show();
