@@ -55,24 +55,21 @@ _XDAMAGE.XDamageCreate.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int
 _XDAMAGE.XDamageDestroy.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
 
 
-class FrameRecorder:
-    """The moments the window's pictures reach the X server inside an area of it (its damage
-    reports, XDAMAGE): each frame a view draws and the window puts on the screen is one burst of
-    rectangles. `frames` holds the burst starts (time.monotonic()) once stopped."""
+class BackgroundWatch:
+    """A watch that runs `_run` in a thread of the script's own from `start` until `stop`
+    (`_stop` is set then); `start` waits `settle` seconds for it to begin."""
 
-    def __init__(self, display_name, window, area):
-        self._display_name = display_name.encode()
-        self._window = int(window)
-        self._area = area
+    settle = 0.0
+
+    def __init__(self):
         self._stop = threading.Event()
         self._thread = None
-        self.frames = []
-        self.error = None
 
     def start(self):
         self._thread = threading.Thread(target=self._run, daemon=True)
         self._thread.start()
-        time.sleep(0.2)
+        if self.settle:
+            time.sleep(self.settle)
         return self
 
     def stop(self):
@@ -80,6 +77,25 @@ class FrameRecorder:
         if self._thread is not None:
             self._thread.join(timeout=30)
         return self
+
+    def _run(self):
+        raise NotImplementedError
+
+
+class FrameRecorder(BackgroundWatch):
+    """The moments the window's pictures reach the X server inside an area of it (its damage
+    reports, XDAMAGE): each frame a view draws and the window puts on the screen is one burst of
+    rectangles. `frames` holds the burst starts (time.monotonic()) once stopped."""
+
+    settle = 0.2
+
+    def __init__(self, display_name, window, area):
+        super().__init__()
+        self._display_name = display_name.encode()
+        self._window = int(window)
+        self._area = area
+        self.frames = []
+        self.error = None
 
     def _run(self):
         dpy = _X11.XOpenDisplay(self._display_name)
@@ -189,33 +205,21 @@ def window_origin(display_name, window):
         _X11.XCloseDisplay(dpy)
 
 
-class ColourWatch:
+class ColourWatch(BackgroundWatch):
     """The first moment a colour shows inside an area of the screen (its pixels read back from the X
     server every `poll` seconds), from `start` on: when a notice of its own colour reaches the
     screen, whatever the window's thread does meanwhile. `seen` is that time.monotonic() or None;
     `slack` the longest gap between two reads before it (how late the watch may have seen it)."""
 
     def __init__(self, display_name, area, colour, poll=0.005):
+        super().__init__()
         self._display_name = display_name.encode()
         self._area = tuple(int(v) for v in area)
         self._colour = colour
         self._poll = poll
-        self._stop = threading.Event()
-        self._thread = None
         self.seen = None
         self.slack = 0.0
         self.error = None
-
-    def start(self):
-        self._thread = threading.Thread(target=self._run, daemon=True)
-        self._thread.start()
-        return self
-
-    def stop(self):
-        self._stop.set()
-        if self._thread is not None:
-            self._thread.join(timeout=30)
-        return self
 
     def _shows(self, image):
         """Whether a pixel of the image has exactly the colour (a style sheet's fill is exact)."""

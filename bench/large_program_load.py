@@ -36,7 +36,6 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "app"))
@@ -494,26 +493,15 @@ def run_program(display, kestrin, link, main_window, view_area, seconds, probe, 
         probe.resume()
 
 
-class WindowWatch:
+class WindowWatch(inputdelay.BackgroundWatch):
     """The first moment one of the program's windows of a name is seen on the screen (xdotool,
     every 20 ms or so, from a thread of the script's own)."""
 
     def __init__(self, kestrin, name):
+        super().__init__()
         self._kestrin = kestrin
         self._name = name
-        self._stop = threading.Event()
-        self._thread = None
         self.seen = None
-
-    def start(self):
-        self._thread = threading.Thread(target=self._run, daemon=True)
-        self._thread.start()
-        return self
-
-    def stop(self):
-        self._stop.set()
-        if self._thread is not None:
-            self._thread.join(timeout=30)
 
     def _run(self):
         while not self._stop.is_set() and self.seen is None:

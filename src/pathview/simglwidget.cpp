@@ -956,21 +956,16 @@ SimGLWidget::BelowState SimGLWidget::belowState() const
     s.size = size() * devicePixelRatioF();
     s.mvp = m_mvp;
     s.corner = m_cornerAxesMatrix;
-    s.oneColor = (!m_zColor && !m_zGray) || m_laserVisible;
+    s.oneColor = pathInOneColor();
     s.zGray = !s.oneColor && m_zGray;
     s.laser = m_laserVisible && m_laserTexture;
     s.laserGeneration = m_laserGeneration;
     s.softLimits = m_softLimitsVisible;
-    const float big = 100.0f * sceneRadius();
-    s.clipMin = m_softLimitsVisible ? softLimitBoxMin() : QVector3D(-big, -big, -big);
-    s.clipMax = m_softLimitsVisible ? softLimitBoxMax() : QVector3D(big, big, big);
+    s.clipMin = pathClipMin();
+    s.clipMax = pathClipMax();
     s.workOffset = scene.workOffset;
-    if (!s.oneColor) {
-        const QVector3D o = toolOffsetXyz();
-        s.zRange = QVector2D(scene.zColorMin, scene.zColorMax);
-        if (!(scene.zColorMax - scene.zColorMin > 1e-5f))
-            s.zRange = QVector2D(m_extents.programMin.z() - o.z(), m_extents.programMax.z() - o.z());
-    }
+    if (!s.oneColor)
+        s.zRange = zColorRange();
     s.axesLength = m_extents.axesLength;
     s.woAxesLength = m_extents.woAxesLength;
     s.pathGeneration = m_pathGeneration;
@@ -1276,19 +1271,39 @@ void SimGLWidget::drawAbove()
     }
 }
 
+bool SimGLWidget::pathInOneColor() const
+{
+    return (!m_zColor && !m_zGray) || m_laserVisible;
+}
+
+QVector3D SimGLWidget::pathClipMin() const
+{
+    const float big = 100.0f * sceneRadius();
+    return m_softLimitsVisible ? softLimitBoxMin() : QVector3D(-big, -big, -big);
+}
+
+QVector3D SimGLWidget::pathClipMax() const
+{
+    const float big = 100.0f * sceneRadius();
+    return m_softLimitsVisible ? softLimitBoxMax() : QVector3D(big, big, big);
+}
+
+QVector2D SimGLWidget::zColorRange() const
+{
+    if (scene.zColorMax - scene.zColorMin > 1e-5f)
+        return QVector2D(scene.zColorMin, scene.zColorMax);
+    const QVector3D o = toolOffsetXyz();
+    return QVector2D(m_extents.programMin.z() - o.z(), m_extents.programMax.z() - o.z());
+}
+
 void SimGLWidget::setPathUniforms(QOpenGLShaderProgram *p, bool oneColor)
 {
     p->setUniformValue("MVP", m_mvp);
     if (oneColor) {
-        const float big = 100.0f * sceneRadius();
-        p->setUniformValue("softLimitMin", m_softLimitsVisible ? softLimitBoxMin() : QVector3D(-big, -big, -big));
-        p->setUniformValue("softLimitMax", m_softLimitsVisible ? softLimitBoxMax() : QVector3D(big, big, big));
+        p->setUniformValue("softLimitMin", pathClipMin());
+        p->setUniformValue("softLimitMax", pathClipMax());
     } else {
-        const QVector3D o = toolOffsetXyz();
-        QVector2D minMax(scene.zColorMin, scene.zColorMax);
-        if (!(scene.zColorMax - scene.zColorMin > 1e-5f))
-            minMax = QVector2D(m_extents.programMin.z() - o.z(), m_extents.programMax.z() - o.z());
-        p->setUniformValue("minMax", minMax);
+        p->setUniformValue("minMax", zColorRange());
     }
 }
 
@@ -1296,7 +1311,7 @@ void SimGLWidget::drawPath(int index, const pathgeometry::PathGroup &group)
 {
     if (index >= int(m_pathBuffers.size()))
         return;
-    const bool oneColor = (!m_zColor && !m_zGray) || m_laserVisible;
+    const bool oneColor = pathInOneColor();
     QOpenGLShaderProgram *p = m_programs[oneColor ? OneColor : (m_zGray ? ZGray : ZColor)];
     p->bind();
     setPathUniforms(p, oneColor);

@@ -219,6 +219,13 @@ private:
     void drawAbove();
     void drawPath(int index, const pathgeometry::PathGroup &group);
     void setPathUniforms(QOpenGLShaderProgram *p, bool oneColor);
+    // The path in one colour (white where executed) rather than coloured by its height.
+    bool pathInOneColor() const;
+    // The box the path is drawn within: the soft limits' when shown, else far around the scene.
+    QVector3D pathClipMin() const;
+    QVector3D pathClipMax() const;
+    // The heights the colours of a path coloured by height span.
+    QVector2D zColorRange() const;
     // Brings the picture below the tool up to date and copies it into the view's framebuffer;
     // false when it cannot be used (the frame is then drawn whole).
     bool showBelowPicture();
