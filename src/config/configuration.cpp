@@ -75,8 +75,8 @@ ConfigList *Configuration::getConfig() const
     auto add = [node](const char *key, const QString &value) {
         node->addChild(new ConfigList(QString::fromLatin1(key), value));
     };
-    add("defaultFro", QString::number(m_defaultFro));
-    add("defaultSro", QString::number(m_defaultSro));
+    add("defaultFro", QString::number(m_defaultFro.load()));
+    add("defaultSro", QString::number(m_defaultSro.load()));
     add("defaultJogSpeed", configFloatText(m_defaultJogSpeed));
     add("defaultJogStep", configNumberText(m_defaultJogStep));
     add("maxGraphVelocity", configNumberText(m_maxGraphVelocity));

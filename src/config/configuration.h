@@ -117,20 +117,21 @@ Q_SIGNALS:
     KESTRIN_CONFIGURATION_SIGNALS
 
 private:
-    int m_defaultFro = 100;
-    int m_defaultSro = 100;
-    float m_defaultJogSpeed = 100.0f;
-    double m_defaultJogStep = 1.0;
-    int m_defaultJogMode = 1;
-    double m_defaultFeedrate = 1.0;
-    double m_defaultSpindleSpeed = 1.0;
-    UnitType m_defaultUnits = UNITS_MM;
-    double m_defaultPrecision = 0.01;
-    double m_maxGraphVelocity = 100.0;
-    double m_zPointColorMin = 0.0;
-    double m_zPointColorMax = 100.0;
-    bool m_offOutsInEstop = false;
-    // Set in the engine thread, read by the windows in the GUI thread.
+    // Set in the engine thread, read by the windows in the GUI thread (through the engine's
+    // getters): each value on its own.
+    std::atomic<int> m_defaultFro{100};
+    std::atomic<int> m_defaultSro{100};
+    std::atomic<float> m_defaultJogSpeed{100.0f};
+    std::atomic<double> m_defaultJogStep{1.0};
+    std::atomic<int> m_defaultJogMode{1};
+    std::atomic<double> m_defaultFeedrate{1.0};
+    std::atomic<double> m_defaultSpindleSpeed{1.0};
+    std::atomic<UnitType> m_defaultUnits{UNITS_MM};
+    std::atomic<double> m_defaultPrecision{0.01};
+    std::atomic<double> m_maxGraphVelocity{100.0};
+    std::atomic<double> m_zPointColorMin{0.0};
+    std::atomic<double> m_zPointColorMax{100.0};
+    std::atomic<bool> m_offOutsInEstop{false};
     std::atomic<bool> m_forceDarkMode{false};
     bool m_screenSignalsHeld = true;
     QString m_screen = QStringLiteral("default");
